@@ -1,0 +1,169 @@
+#include "chart/TChart.h"
+
+#include "chart/TChartTicker.h"
+
+#include <qcustomplot.h>
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <qdrawutil.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kTitle =
+    QStringLiteral("鼠标左键点击波形往左上为缩小，右下为放大；鼠标右击不放可上下左右拖动波形");
+constexpr int kBevelWidth = 1;
+constexpr int kBorderWidth = 4;
+constexpr int kFrameWidth = 2 * kBevelWidth + kBorderWidth;
+constexpr int kMarginTopBottomPercent = 5;
+constexpr int kMarginLeftRightPercent = 3;
+
+// "Arial", or a face with its metrics where Arial is missing.
+QFont ArialFont(int pixelSize)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+// Hands the drawing an axis' bounds; a range of width 0 gets a tiny width,
+// which the drawing needs (it ignores an empty range).
+void ShowBounds(const TChartAxis& axis, QCPAxis* drawn)
+{
+    double lower = axis.Minimum();
+    double upper = axis.Maximum();
+    if (lower == upper) {
+        const double half = std::max(std::abs(lower), 1.0) * 1e-9;
+        lower -= half;
+        upper += half;
+    }
+    drawn->setRange(lower, upper);
+}
+
+} // namespace
+
+TChart::TChart(QWidget* parent)
+    : QWidget(parent),
+      plot_(new QCustomPlot(this)),
+      series_(plot_->addGraph(plot_->xAxis, plot_->yAxis), bottomAxis_, leftAxis_, [this] { MarkForRedraw(); }),
+      mouse_(plot_, bottomAxis_, leftAxis_)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(kFrameWidth, kFrameWidth, kFrameWidth, kFrameWidth);
+    layout->addWidget(plot_);
+    // Like the pack's chart, it takes no keyboard focus.
+    plot_->setFocusPolicy(Qt::NoFocus);
+
+    ApplySettings();
+    bottomAxis_.SetOnChange([this] { MarkForRedraw(); });
+    leftAxis_.SetOnChange([this] { MarkForRedraw(); });
+    connect(plot_, &QCustomPlot::beforeReplot, this, &TChart::PrepareReplot);
+    MarkForRedraw();
+}
+
+void TChart::ApplySettings()
+{
+    // Two-dimensional, no legend.
+    plot_->legend->setVisible(false);
+
+    // Vertical gradient, greyish at the top to white at the bottom.
+    QLinearGradient gradient(0, 0, 0, 1);
+    gradient.setCoordinateMode(QGradient::ObjectMode);
+    gradient.setColorAt(0, QColor(202, 188, 181));
+    gradient.setColorAt(1, Qt::white);
+    plot_->setBackground(QBrush(gradient));
+
+    auto* title = new QCPTextElement(plot_, kTitle, ArialFont(14));
+    title->setTextColor(Qt::black);
+    plot_->plotLayout()->insertRow(0);
+    plot_->plotLayout()->addElement(0, 0, title);
+    plot_->plotLayout()->setAutoMargins(QCP::msNone);
+
+    // The back wall: framed, not filled, so the gradient shows through.
+    auto* backWall = new QCPItemRect(plot_);
+    backWall->topLeft->setType(QCPItemPosition::ptAxisRectRatio);
+    backWall->topLeft->setCoords(0, 0);
+    backWall->bottomRight->setType(QCPItemPosition::ptAxisRectRatio);
+    backWall->bottomRight->setCoords(1, 1);
+    backWall->setPen(QPen(Qt::black));
+    backWall->setBrush(Qt::NoBrush);
+    backWall->setClipToAxisRect(false);
+    backWall->setSelectable(false);
+
+    QCPAxis* bottom = plot_->xAxis;
+    bottom->setTicker(QSharedPointer<TChartTicker>::create(bottom, 0.0, 0));
+    bottom->setSubTicks(false);
+    bottom->setTickLength(0, 4);
+    bottom->setTickLabelFont(ArialFont(11));
+    bottomAxis_.SetAutomatic(false);
+    bottomAxis_.SetBounds(0.0, 199.0);
+
+    QCPAxis* left = plot_->yAxis;
+    left->setTicker(QSharedPointer<TChartTicker>::create(left, 0.1, 3));
+    left->setTickLength(5, 0);
+    left->setSubTickLength(0, 2);
+    left->setTickLabelFont(ArialFont(11));
+    leftAxis_.SetAutomatic(false);
+    leftAxis_.SetBounds(0.0, 0.0);
+
+    // Only the axes that carry the series are drawn.
+    plot_->xAxis2->setVisible(false);
+    plot_->yAxis2->setVisible(false);
+
+    QCPGraph* line = plot_->graph(0);
+    line->setPen(QPen(Qt::red, 3));
+    line->setLineStyle(QCPGraph::lsLine);
+    line->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+    line->setAdaptiveSampling(true);
+}
+
+void TChart::MarkForRedraw()
+{
+    if (!preparing_)
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TChart::PrepareReplot()
+{
+    preparing_ = true;
+    const int horizontal = qRound(width() * kMarginLeftRightPercent / 100.0);
+    const int vertical = qRound(height() * kMarginTopBottomPercent / 100.0);
+    plot_->plotLayout()->setMargins(QMargins(horizontal, vertical, horizontal, vertical));
+    FitAutomaticAxes();
+    ShowBounds(bottomAxis_, plot_->xAxis);
+    ShowBounds(leftAxis_, plot_->yAxis);
+    preparing_ = false;
+}
+
+void TChart::FitAutomaticAxes()
+{
+    QCPGraphDataContainer& points = *plot_->graph(0)->data();
+    if (points.isEmpty())
+        return;
+    bool found = false;
+    if (bottomAxis_.Automatic()) {
+        const QCPRange keys = points.keyRange(found);
+        if (found)
+            bottomAxis_.SetBounds(keys.lower, keys.upper);
+    }
+    if (leftAxis_.Automatic()) {
+        const QCPRange values = points.valueRange(found);
+        if (found)
+            leftAxis_.SetBounds(values.lower, values.upper);
+    }
+}
+
+void TChart::paintEvent(QPaintEvent*)
+{
+    // Raised outer and inner bevel with the border between them.
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    qDrawShadePanel(&painter, rect(), palette(), false, kBevelWidth);
+    const int inset = kBevelWidth + kBorderWidth;
+    qDrawShadePanel(&painter, rect().adjusted(inset, inset, -inset, -inset), palette(), false, kBevelWidth);
+}

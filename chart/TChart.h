@@ -1,0 +1,52 @@
+#pragma once
+
+#include "chart/ChartMouse.h"
+#include "chart/TChartAxis.h"
+#include "chart/TFastLineSeries.h"
+
+#include <QWidget>
+
+class QCustomPlot;
+
+// The distance chart: one line series drawn against the bottom and the left
+// axis, with the settings of the window's form (title, gradient, margins,
+// bevels, ticks, label format, red 3-pixel line) and the pack's mouse zoom
+// and pan (see ChartMouse). Usable as a custom widget in a Designer form.
+//
+//   Series1 = &Chart1->Series();            // after setupUi
+//   Series1->OnAfterAdd = ...;
+//   Chart1->BottomAxis().SetMaximum(199.0);
+//
+// Every change (a point, a bound) only marks the chart for redrawing; the
+// redraw runs once in a later pass of the event loop, however many changes
+// came before it, and costs what the visible range costs.
+class TChart : public QWidget {
+    Q_OBJECT
+public:
+    explicit TChart(QWidget* parent = nullptr);
+
+    TChartAxis& BottomAxis() { return bottomAxis_; }
+    TChartAxis& LeftAxis() { return leftAxis_; }
+    // The chart's one series; its HorizAxisObject() is BottomAxis(), its
+    // VertAxisObject() LeftAxis().
+    TFastLineSeries& Series() { return series_; }
+
+    // The drawing underneath, for tests and benchmarks.
+    QCustomPlot* Plot() const { return plot_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void ApplySettings();
+    void MarkForRedraw();
+    void PrepareReplot();
+    void FitAutomaticAxes();
+
+    QCustomPlot* plot_;
+    TChartAxis bottomAxis_;
+    TChartAxis leftAxis_;
+    TFastLineSeries series_;
+    ChartMouse mouse_;
+    bool preparing_ = false;
+};

@@ -1,0 +1,71 @@
+#include "monitor/CommandPresets.h"
+#include "monitor/TForm1.h"
+#include "platform/Dialogs.h"
+#include "platform/StrToInt.h"
+#include "serial/HexCommandWriter.h"
+
+#include <QTimer>
+
+namespace {
+
+const QString AutoSendOff = QStringLiteral("自动发送");
+const QString AutoSendOn = QStringLiteral("停止发送");
+
+// Set while a tick is handled: a tick that comes meanwhile (from inside a
+// message's event loop) does nothing.
+bool TickRunning = false;
+
+void SendCommandBox(TForm1& form)
+{
+    if (!form.PortOpen) {
+        platform::ShowMessage(QStringLiteral("未打开串口"));
+        return;
+    }
+    const QString text = form.ComboBox3->currentText();
+    if (text.isEmpty()) {
+        platform::ShowMessage(QStringLiteral("缓冲区为空"));
+        return;
+    }
+    SendHexCommand(text);
+}
+
+} // namespace
+
+void TForm1::ComboBox3Change(QObject*)
+{
+    const int index = ComboBox3->ItemIndex();
+    if (index >= 0 && index < static_cast<int>(CommandPresets.size())) {
+        const std::string_view note = CommandPresets[static_cast<std::size_t>(index)].Note;
+        StatusBar1->SetPanelText(QString::fromUtf8(note.data(), static_cast<qsizetype>(note.size())));
+    }
+}
+
+void TForm1::Button2Click(QObject*)
+{
+    SendCommandBox(*this);
+}
+
+void TForm1::Timer1Timer(QObject*)
+{
+    if (TickRunning) return;
+    struct Running {
+        Running() { TickRunning = true; }
+        ~Running() { TickRunning = false; }
+    } running;
+    SendCommandBox(*this);
+}
+
+void TForm1::Button4Click(QObject*)
+{
+    if (Button4->text() != AutoSendOff) {
+        Button4->setText(AutoSendOff);
+        Timer1->stop();
+        return;
+    }
+    Button4->setText(AutoSendOn);
+    const std::int32_t period = platform::StrToInt(ComboBox4->currentText().toStdString());
+    Timer1->setInterval(period);
+    // A QTimer of period 0 would fire on every pass of the event loop, and one
+    // below 0 is refused; either period leaves auto-send on without ticks.
+    if (period > 0) Timer1->start();
+}

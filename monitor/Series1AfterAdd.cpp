@@ -1,0 +1,10 @@
+#include "monitor/TForm1.h"
+
+#include "chart/TFastLineSeries.h"
+#include "monitor/ChartScaling.h"
+
+void TForm1::Series1AfterAdd(TFastLineSeries* Sender, std::int32_t)
+{
+    ScaleAfterAdd(Sender->YValues().LastValue(), Sender->XValues().LargestValue(), Sender->HorizAxisObject(),
+                  Sender->VertAxisObject());
+}

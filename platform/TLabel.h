@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QLabel>
+
+// A label that sizes itself to its text on one line: a longer caption grows to
+// the right from the label's left edge; nothing else moves. It is opaque in its
+// parent's colour (the palette's Window role, inherited unless set).
+class TLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLabel(QWidget* parent = nullptr);
+
+    // Hides QLabel::setText so every caption change re-sizes the label.
+    void setText(const QString& text);
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void AdjustBounds();
+};

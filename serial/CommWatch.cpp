@@ -1,0 +1,111 @@
+#include "monitor/ParseReceivedData.h"
+#include "monitor/TForm1.h"
+#include "platform/Dialogs.h"
+#include "platform/DoneFlag.h"
+#include "platform/SystemApi.h"
+#include "serial/SerialLink.h"
+
+#include <QScopeGuard>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace platform;
+
+namespace {
+
+// The most bytes one notification reads.
+constexpr std::uint32_t BatchSize = 10241;
+
+// Between two failed comm-event waits: a removed device fails every wait at
+// once, and retrying without a pause would keep a core busy.
+constexpr auto FailedWaitPause = std::chrono::milliseconds(50);
+
+void Notice(const QString& text)
+{
+    MessageBoxA(nullptr, text, QStringLiteral("Notice"));
+}
+
+// One comm-event wait; the events that ended it, 0 for none.
+std::uint32_t AwaitCommEvent(OVERLAPPED& waitRecord)
+{
+    std::uint32_t mask = 0;
+    bool failed = false;
+    if (!Sys().WaitCommEvent(ComHandle, mask, &waitRecord)) {
+        if (Sys().GetLastError() == ERROR_IO_PENDING) {
+            std::uint32_t unused = 0;
+            failed = !Sys().GetOverlappedResult(ComHandle, &waitRecord, &unused, INFINITE);
+        } else {
+            failed = true;
+        }
+    }
+    (void)failed;
+    return mask;
+}
+
+} // namespace
+
+void CommWatchThread(DoneFlag& leftLoop)
+{
+    OVERLAPPED waitRecord;
+    waitRecord.hEvent = Sys().CreateEventA(true, false);
+    if (!waitRecord.hEvent) {
+        leftLoop.raise();
+        Notice(QStringLiteral("overlapped.Event Create Error !"));
+        return;
+    }
+
+    while (WatchActive) {
+        if (!(AwaitCommEvent(waitRecord) & EV_RXCHAR)) continue;
+        Sys().WaitForSingleObject(ReadDoneEvent, INFINITE);
+        Sys().ResetEvent(ReadDoneEvent);
+        if (!Sys().PostMessageA(Form1, WM_COMMNOTIFY, reinterpret_cast<std::uintptr_t>(ComHandle.load()), 0)) {
+            leftLoop.raise();
+            Notice(QStringLiteral("PostMessage Error !"));
+            break;
+        }
+    }
+    leftLoop.raise();
+    Sys().CloseHandle(waitRecord.hEvent);
+}
+
+void TForm1::WMCommNotify(int, std::uintptr_t, std::intptr_t)
+{
+    // Set by an open since: this notification's port was closed meanwhile.
+    const std::uint64_t openCount = OpenCount;
+    const auto portStillOpen = [openCount] { return static_cast<bool>(ComHandle); };
+    // Last, in every case: let the watcher post the next notification, unless
+    // the event now belongs to a port opened since.
+    const auto done = qScopeGuard([openCount] {
+        if (ReadDoneEvent && OpenCount == openCount) Sys().SetEvent(ReadDoneEvent);
+    });
+
+    if (!ComHandle || !PortOpen) return;
+
+    std::uint32_t errors = 0;
+    COMSTAT status;
+    if (!Sys().ClearCommError(ComHandle, &errors, &status)) {
+        Notice(QStringLiteral("ClearCommError !"));
+        if (portStillOpen()) Sys().PurgeComm(ComHandle, PURGE_RXABORT | PURGE_RXCLEAR);
+        return;
+    }
+    if (status.cbInQue == 0) return;
+
+    const std::uint32_t count = std::min(status.cbInQue, BatchSize);
+    std::vector<std::uint8_t> batch(count);
+    std::uint32_t got = 0;
+    if (!Sys().ReadFile(ComHandle, batch.data(), count, &got, &ReadOverlapped)) {
+        const std::uint32_t error = Sys().GetLastError();
+        if (error != ERROR_SUCCESS && error != ERROR_IO_PENDING) {
+            Notice(QStringLiteral("ReadFile Error!"));
+            if (portStillOpen()) TearDownPort(false);
+            return;
+        }
+        // Under way: what that very read reports once complete, even a failure.
+        got = 0;
+        Sys().GetOverlappedResult(ComHandle, &ReadOverlapped, &got, INFINITE);
+    }
+    if (got > 0) ParseReceivedData(batch.data(), static_cast<std::int32_t>(got));
+}

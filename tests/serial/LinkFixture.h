@@ -1,0 +1,103 @@
+#pragma once
+
+#include "monitor/ParseReceivedData.h"
+#include "monitor/TForm1.h"
+#include "serial/SerialLink.h"
+#include "tests/support/FaultInjectingApi.h"
+#include "tests/support/Pty.h"
+#include "tests/support/RecordingPresenter.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <sys/ioctl.h>
+
+#include <memory>
+
+using Call = FaultInjectingApi::Call;
+
+inline const QString PortClosedCaption = QStringLiteral("打开串口");
+inline const QString PortOpenCaption = QStringLiteral("关闭串口");
+
+// One sensor frame: distance in millimetres and the status byte.
+inline std::vector<std::uint8_t> Frame(std::uint16_t distance, std::uint8_t status)
+{
+    std::vector<std::uint8_t> frame{0x5A, 0x5A, 0x15, 0x03, static_cast<std::uint8_t>(distance >> 8),
+                                    static_cast<std::uint8_t>(distance), status};
+    unsigned sum = 0;
+    for (const std::uint8_t byte : frame) sum += byte;
+    frame.push_back(static_cast<std::uint8_t>(sum));
+    return frame;
+}
+
+// The main window and a pseudo-terminal that plays the sensor. Every system
+// call goes through the fault injector, which fails nothing until told to.
+class LinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        presenter.shown.clear();
+        presenter.whileShown = nullptr;
+        RxTotal = 0;
+        form = std::make_unique<TForm1>();
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    void TearDown() override
+    {
+        presenter.whileShown = nullptr;
+        api.onCall(Call::SetCommMask, nullptr);
+        if (form->BitBtn1->text() == PortOpenCaption) click(form->BitBtn1);
+        // A watcher may still show its last message.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return api.runningThreads() == 0; }, 10000));
+        EXPECT_EQ(ComHandle.load(), nullptr);
+        EXPECT_EQ(ReadDoneEvent.load(), nullptr);
+        form.reset();
+        presenter.shown.clear();
+    }
+
+    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    // Clicks the port button with the port box and the speed box set.
+    void openPort(const QString& name, const QString& speed = QStringLiteral("9600"))
+    {
+        form->ComboBox1->setEditText(name);
+        form->ComboBox2->setEditText(speed);
+        click(form->BitBtn1);
+    }
+    void openPty(const QString& speed = QStringLiteral("9600"))
+    {
+        openPort(QString::fromStdString(pty.slavePath()), speed);
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const auto& request : presenter.shown) texts << request.text;
+        return texts;
+    }
+
+    // Bytes that wait in the port's input queue, unread.
+    int queuedAtPort() const
+    {
+        int queued = -1;
+        ioctl(pty.slave(), FIONREAD, &queued);
+        return queued;
+    }
+
+    QColor captionColour() const { return form->BitBtn1->palette().color(QPalette::ButtonText); }
+
+    // Every call count, so that a test can see that nothing more happens.
+    std::vector<int> watcherCallCounts() const
+    {
+        return {api.count(Call::WaitCommEvent), api.count(Call::GetOverlappedResult), api.count(Call::ResetEvent),
+                api.count(Call::PostMessageA)};
+    }
+
+    FaultInjectingApi api;
+    RecordingPresenter& presenter = RecordingPresenter::instance();
+    Pty pty;
+    std::unique_ptr<TForm1> form;
+};
