@@ -32,17 +32,8 @@ public:
     // byte starts a new search.
     bool Step(std::uint8_t b)
     {
-        if (b == 0x5A && FramePos == 0) {
-            FrameBuf[0] = b;
-            FramePos = 1;
-            return false;
-        }
-        if (b == 0x5A && FramePos == 1) {
-            FrameBuf[1] = b;
-            FramePos = 2;
-            InFrame = 1;
-            return false;
-        }
+        // Inside a frame first: most bytes are, and the three cases that
+        // start or continue a frame exclude each other by FramePos.
         if (InFrame == 1 && FramePos > 1) {
             FrameBuf[FramePos] = b;
             if (FramePos == 3) {
@@ -52,6 +43,17 @@ public:
                 return EndFrame(b);
             }
             ++FramePos;
+            return false;
+        }
+        if (b == 0x5A && FramePos == 0) {
+            FrameBuf[0] = b;
+            FramePos = 1;
+            return false;
+        }
+        if (b == 0x5A && FramePos == 1) {
+            FrameBuf[1] = b;
+            FramePos = 2;
+            InFrame = 1;
             return false;
         }
         FramePos = 0;

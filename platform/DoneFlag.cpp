@@ -1,9 +1,8 @@
 #include "platform/DoneFlag.h"
 
-#include <QEventLoop>
-#include <QMetaObject>
-
-#include <algorithm>
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QThread>
 
 namespace platform {
 
@@ -11,8 +10,7 @@ void DoneFlag::raise()
 {
     std::lock_guard lock(lock_);
     raised_ = true;
-    for (QEventLoop* loop : waiting_) QMetaObject::invokeMethod(loop, &QEventLoop::quit, Qt::QueuedConnection);
-    raisedChanged_.notify_all();
+    if (waiting_) waiting_->wakeUp();
 }
 
 bool DoneFlag::isRaised() const
@@ -23,16 +21,11 @@ bool DoneFlag::isRaised() const
 
 void DoneFlag::awaitHandlingEvents()
 {
-    QEventLoop loop;
     {
         std::lock_guard lock(lock_);
-        if (raised_) return;
-        waiting_.push_back(&loop);
+        waiting_ = QThread::currentThread()->eventDispatcher();
     }
-    loop.exec();
-    std::unique_lock lock(lock_);
-    waiting_.erase(std::find(waiting_.begin(), waiting_.end(), &loop));
-    raisedChanged_.wait(lock, [this] { return raised_; });
+    while (!isRaised()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 } // namespace platform

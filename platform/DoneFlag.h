@@ -1,10 +1,8 @@
 #pragma once
 
-#include <condition_variable>
 #include <mutex>
-#include <vector>
 
-class QEventLoop;
+class QAbstractEventDispatcher;
 
 namespace platform {
 
@@ -15,17 +13,17 @@ public:
     void raise();
     bool isRaised() const;
 
-    // Runs a nested event loop until the flag is raised; waits of nested
-    // handlers may stack up, each ends when the flag is raised. When the
-    // application ends every loop early, the rest of the wait blocks, so
-    // raising must never need the UI thread.
+    // Handles events until the flag is raised, also while the application is
+    // on its way out; waits of nested handlers may stack up, each ends when
+    // the flag is raised. Raising must therefore never need the UI thread.
     void awaitHandlingEvents();
 
 private:
     mutable std::mutex lock_;
-    std::condition_variable raisedChanged_;
     bool raised_ = false;
-    std::vector<QEventLoop*> waiting_;
+    // The awaiting thread's dispatcher, woken by raise(); nothing is posted
+    // across threads.
+    QAbstractEventDispatcher* waiting_ = nullptr;
 };
 
 } // namespace platform

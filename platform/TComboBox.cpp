@@ -15,13 +15,9 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
-        switch (event->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
             event->accept();
             return;
-        default:
-            break;
         }
         const QString typed = event->text();
         const bool character = typed.size() == 1 && typed.front().isPrint()

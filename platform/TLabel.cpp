@@ -14,6 +14,8 @@ TLabel::TLabel(QWidget* parent) : QLabel(parent)
 
 void TLabel::setText(const QString& text)
 {
+    // Readings are set for every frame; the same caption must cost nothing.
+    if (text == this->text()) return;
     QLabel::setText(text);
     AdjustBounds();
 }

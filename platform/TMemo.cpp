@@ -52,9 +52,12 @@ public:
     // text is laid out in pieces of at most MaxParagraphChars characters, each
     // starting at a line start; a piece's last line is laid out again with
     // the next piece, since the piece's end may have cut it short.
-    QList<int> SplitOffsets(const QString& text) const
+    QList<int> SplitOffsets(const QTextBlock& block) const
     {
         QList<int> offsets;
+        if (block.length() - 1 <= surelyFits_)
+            return offsets;
+        const QString text = block.text();
         qsizetype start = 0;
         while (text.size() - start > surelyFits_) {
             const qsizetype end = std::min<qsizetype>(text.size(), start + MaxParagraphChars);
@@ -160,7 +163,7 @@ void TMemo::SplitWrappedLines(int from, int to)
     for (;;) {
         const bool isLast = block == last;
         const QTextBlock next = block.next();
-        const QList<int> offsets = breaker.SplitOffsets(block.text());
+        const QList<int> offsets = breaker.SplitOffsets(block);
         // From the back, so that the offsets in front stay where they are.
         const QTextBlockFormat format = block.blockFormat();
         for (auto offset = offsets.crbegin(); offset != offsets.crend(); ++offset) {

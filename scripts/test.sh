@@ -10,7 +10,7 @@ preset=${1:-default}
 cmake --preset "$preset" -G Ninja
 if [ "$preset" = tsan ]; then
   # Only the watcher's threads are checked under ThreadSanitizer.
-  cmake --build --preset "$preset" --target test_link
+  cmake --build --preset "$preset" --target test_link test_link_shutdown test_comm_layer
   ctest --preset "$preset" -L watcher
 else
   cmake --build --preset "$preset"

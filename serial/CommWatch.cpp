@@ -41,7 +41,7 @@ std::uint32_t AwaitCommEvent(OVERLAPPED& waitRecord)
             failed = true;
         }
     }
-    (void)failed;
+    if (failed) std::this_thread::sleep_for(FailedWaitPause);
     return mask;
 }
 
@@ -75,7 +75,7 @@ void TForm1::WMCommNotify(int, std::uintptr_t, std::intptr_t)
 {
     // Set by an open since: this notification's port was closed meanwhile.
     const std::uint64_t openCount = OpenCount;
-    const auto portStillOpen = [openCount] { return static_cast<bool>(ComHandle); };
+    const auto portStillOpen = [openCount] { return ComHandle && OpenCount == openCount; };
     // Last, in every case: let the watcher post the next notification, unless
     // the event now belongs to a port opened since.
     const auto done = qScopeGuard([openCount] {

@@ -7,6 +7,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -28,8 +29,9 @@ const QString PortOpenCaption = QStringLiteral("关闭串口");
 // none when its start failed or once a teardown has seen it out.
 ThreadHandle WatcherThread = nullptr;
 std::shared_ptr<DoneFlag> WatcherLeftLoop;
-// Watchers out of their loop that still show their message; ended on the way
-// out.
+// Watchers seen out of their loop whose threads may still run (one that shows
+// its message): each handle is closed once its thread has ended, at the latest
+// on the way out.
 std::vector<ThreadHandle> EndingWatchers;
 // Teardowns under way (one may run inside another's wait).
 int TearDownsRunning = 0;
@@ -52,10 +54,10 @@ void CloseLinkHandles()
     if (const PortHandle port = ComHandle.exchange(nullptr)) Sys().CloseHandle(port);
 }
 
-// Closes the handles of watchers that have ended; keeps the others.
+// Closes the handles of the watchers that have ended, this one included.
 void RetireWatcher(ThreadHandle thread)
 {
-    if (thread) EndingWatchers.push_back(thread);
+    EndingWatchers.push_back(thread);
     std::erase_if(EndingWatchers, [](ThreadHandle ending) {
         if (Sys().WaitForSingleObject(ending, 0) != WAIT_OBJECT_0) return false;
         Sys().CloseHandle(ending);
@@ -177,9 +179,13 @@ void ShutDownSerialLink()
     WatchActive = false;
     if (ComHandle) Sys().SetCommMask(ComHandle, 0);
     if (ReadDoneEvent) Sys().SetEvent(ReadDoneEvent);
-    AbandonPendingBoxes();
     if (WatcherThread) EndingWatchers.push_back(std::exchange(WatcherThread, nullptr));
     WatcherLeftLoop.reset();
+    // A watcher that still runs may be waiting for a message that nobody
+    // shows any more.
+    const bool stillRunning = std::ranges::any_of(
+        EndingWatchers, [](ThreadHandle watcher) { return Sys().WaitForSingleObject(watcher, 0) != WAIT_OBJECT_0; });
+    if (stillRunning) AbandonPendingBoxes();
     for (const ThreadHandle watcher : EndingWatchers) {
         Sys().WaitForSingleObject(watcher, INFINITE);
         Sys().CloseHandle(watcher);

@@ -21,8 +21,9 @@ extern std::atomic<platform::EventHandle> ReadDoneEvent;
 extern std::atomic<bool> WatchActive;
 // The record of every read of the port; zeroed by each open.
 extern platform::OVERLAPPED ReadOverlapped;
-// Raised by each open that gets a port handle: a reader that shows a message
-// compares it before and after to know whether its port is still the one open.
+// Raised by each open once it has created its ReadDoneEvent: a reader that
+// shows a message compares it before and after to know whether its port is
+// still the one open.
 extern std::uint64_t OpenCount;
 
 // Shuts the port: stops the watcher, then closes ReadDoneEvent and the port

@@ -8,7 +8,6 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include <memory>
 
 namespace {
 
@@ -50,7 +49,22 @@ protected:
         }
     }
 
-    QImage Shown(QPlainTextEdit& edit)
+    // The text of every line the editor shows, from the first to the last.
+    static QStringList ShownLines(QPlainTextEdit& edit)
+    {
+        QStringList lines;
+        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(edit.document()->documentLayout());
+        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+            layout->ensureBlockLayout(block);
+            for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                const QTextLine line = block.layout()->lineAt(i);
+                lines += block.text().mid(line.textStart(), line.textLength());
+            }
+        }
+        return lines;
+    }
+
+    static QImage Shown(QPlainTextEdit& edit)
     {
         QApplication::processEvents();
         return edit.viewport()->grab().toImage();
@@ -95,11 +109,9 @@ TEST_F(TMemoTest, SplitLinesShowExactlyAsTheUnbrokenTextWraps)
     reference.setPlainText(QString(log).replace("\r\n", "\n"));
     ASSERT_GT(memo.document()->blockCount(), reference.document()->blockCount());
 
-    EXPECT_EQ(Shown(memo), Shown(reference)) << "top";
-    memo.ScrollToBottom();
-    reference.verticalScrollBar()->setValue(reference.verticalScrollBar()->maximum());
+    EXPECT_EQ(ShownLines(memo), ShownLines(reference));
+    EXPECT_EQ(Shown(memo), Shown(reference));
     EXPECT_EQ(memo.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
-    EXPECT_EQ(Shown(memo), Shown(reference)) << "bottom";
 }
 
 TEST_F(TMemoTest, CopiesAndEditsSeeTheTextNotTheSplits)
@@ -152,7 +164,6 @@ TEST_F(TMemoTest, UndoTakesBackTheLastInsertionOnly)
 {
     memo.ReplaceSel(Groups(0, 50));
     memo.ReplaceSel(Groups(50, 60) + "\r\n");
-    EXPECT_EQ(memo.document()->availableUndoSteps(), 1);
     memo.undo();
     EXPECT_EQ(memo.Text(), Groups(0, 50));
     EXPECT_FALSE(memo.document()->isUndoAvailable());

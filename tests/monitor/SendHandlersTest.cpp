@@ -199,6 +199,9 @@ TEST_F(SendHandlers, TicksWithoutPortRefuseOneMessageAtATime)
         deepest = std::max(deepest, ++depth);
         // Several periods pass while the message is open; the timer keeps running.
         QTest::qWait(80);
+        // Qt holds back a timer's own nested activation; a tick that does
+        // arrive meanwhile must do nothing as well.
+        if (depth == 1) form->Timer1Timer(form->Timer1);
         EXPECT_TRUE(form->Timer1->isActive());
         --depth;
     };

@@ -54,6 +54,9 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return api.runningThreads() == 0; }, 10000));
         EXPECT_EQ(ComHandle.load(), nullptr);
         EXPECT_EQ(ReadDoneEvent.load(), nullptr);
+        // As on the program's way out: the watchers' ends are collected before
+        // the window goes.
+        ShutDownSerialLink();
         form.reset();
         presenter.shown.clear();
     }

@@ -43,6 +43,8 @@ protected:
     {
         presenter.whileShown = nullptr;
         if (form->BitBtn1->text() == u"关闭串口"_s) click(form->BitBtn1);
+        // No watcher may call into the api once it is gone.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return api.runningThreads() == 0; }, 2000));
         presenter.shown.clear();
     }
 
@@ -69,6 +71,8 @@ protected:
 
     RecordingPresenter& presenter = RecordingPresenter::instance();
     Pty pty;
+    // Forwards every call, so tests can count calls and fail chosen ones.
+    FaultInjectingApi api;
     std::unique_ptr<TForm1> form;
 };
 
@@ -110,7 +114,6 @@ TEST_F(PortSend, TypedTextIsSentAsItStands)
 
 TEST_F(PortSend, TextWithoutDigitsWritesNothing)
 {
-    FaultInjectingApi api;
     TxTotal = 5;
     for (const QString& text : {u"   "_s, u"测试，;"_s}) {
         form->Label9->setText(u"stale"_s);
@@ -126,7 +129,6 @@ TEST_F(PortSend, TextWithoutDigitsWritesNothing)
 
 TEST_F(PortSend, LongTextsAreSentWholeInPiecesOfTheCommandArea)
 {
-    FaultInjectingApi api;
     const std::vector<std::uint8_t> largest = sendAndReceive(u"3C"_s.repeated(5121), 5121);
     EXPECT_EQ(largest, std::vector<std::uint8_t>(5121, 0x3C));
     EXPECT_EQ(api.count(Call::WriteFile), 1);
@@ -230,14 +232,15 @@ TEST_F(PortSend, AFailedWriteIsReportedAndTearsThePortDown)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         if (form->PortOpen) click(form->BitBtn1);
-        FaultInjectingApi api;
+        // Counts from zero for each case; installed in place of the fixture's.
+        FaultInjectingApi faults;
         presenter.shown.clear();
         ASSERT_NO_FATAL_FAILURE(openPort(u"9600"_s));
         // The watcher's calls go through the same api: inject only once it
         // has made its event and waits for received characters.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return api.count(Call::GetOverlappedResult) == 1; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return faults.count(Call::GetOverlappedResult) == 1; }, 2000));
         TxTotal = 10;
-        c.inject(api);
+        c.inject(faults);
 
         bool portLiveWhileShown = false;
         QString countWhileShown;
@@ -254,15 +257,15 @@ TEST_F(PortSend, AFailedWriteIsReportedAndTearsThePortDown)
         EXPECT_EQ(countWhileShown, u"13"_s);
         EXPECT_TRUE(portLiveWhileShown) << "the teardown comes after the message";
         EXPECT_EQ(TxTotal, 13);
-        EXPECT_EQ(api.count(Call::ClearCommError), 1);
-        EXPECT_EQ(api.count(Call::CancelIo), c.cancels);
-        EXPECT_EQ(api.count(Call::WriteFile), c.writes);
+        EXPECT_EQ(faults.count(Call::ClearCommError), 1);
+        EXPECT_EQ(faults.count(Call::CancelIo), c.cancels);
+        EXPECT_EQ(faults.count(Call::WriteFile), c.writes);
         // Every event made since the open is closed: the link's own and the
         // write's (the watcher closes its own on its way out).
-        const int eventsMade = api.count(Call::CreateEventA) - c.eventsRefused;
-        QTest::qWaitFor([&] { return api.count(Call::CloseEvent) >= eventsMade; }, 2000);
-        EXPECT_EQ(api.count(Call::CloseEvent), eventsMade);
-        EXPECT_EQ(api.count(Call::ClosePort), 1);
+        const int eventsMade = faults.count(Call::CreateEventA) - c.eventsRefused;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return faults.count(Call::CloseEvent) >= eventsMade; }, 2000));
+        EXPECT_EQ(faults.count(Call::CloseEvent), eventsMade);
+        EXPECT_EQ(faults.count(Call::ClosePort), 1);
         EXPECT_EQ(ComHandle.load(), nullptr);
 
         // Torn down: the window's state stays, and a later send fails with nothing left to close.
@@ -274,17 +277,38 @@ TEST_F(PortSend, AFailedWriteIsReportedAndTearsThePortDown)
         EXPECT_EQ(presenter.shown[1].text, u"发送数据出错"_s);
         EXPECT_EQ(TxTotal, 16);
         EXPECT_EQ(form->Label9->text(), u"16"_s);
-        EXPECT_EQ(api.count(Call::WriteFile), c.writes);
-        EXPECT_EQ(api.count(Call::CloseEvent), eventsMade);
-        EXPECT_EQ(api.count(Call::ClearCommError), 1);
-        EXPECT_EQ(api.count(Call::ClosePort), 1);
+        EXPECT_EQ(faults.count(Call::WriteFile), c.writes);
+        EXPECT_EQ(faults.count(Call::CloseEvent), eventsMade);
+        EXPECT_EQ(faults.count(Call::ClearCommError), 1);
+        EXPECT_EQ(faults.count(Call::ClosePort), 1);
 
         click(form->BitBtn1);
         EXPECT_FALSE(form->PortOpen);
         EXPECT_EQ(form->BitBtn1->text(), u"打开串口"_s);
         EXPECT_EQ(presenter.shown.size(), 2u);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return faults.runningThreads() == 0; }, 2000));
     }
     expectSilence();
+}
+
+TEST_F(PortSend, AFailedWriteLeavesAPortOpenedWhileItsMessageWasShownAlone)
+{
+    api.fail(Call::WriteFile, platform::ERROR_GEN_FAILURE);
+    // While the message is shown the port is closed and opened again.
+    presenter.whileShown = [&](const platform::DialogRequest&) {
+        click(form->BitBtn1);
+        click(form->BitBtn1);
+    };
+    form->ComboBox3->setEditText(u"A5 45 EA"_s);
+    click(form->Button2);
+    presenter.whileShown = nullptr;
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].text, u"发送数据出错"_s);
+    ASSERT_TRUE(form->PortOpen);
+    EXPECT_NE(ComHandle.load(), nullptr);
+
+    EXPECT_EQ(sendAndReceive(u"A5 15 BA"_s, 3), (std::vector<std::uint8_t>{0xA5, 0x15, 0xBA}));
+    EXPECT_EQ(presenter.shown.size(), 1u);
 }
 
 TEST_F(PortSend, AWriteHeldBackBeyondItsTimeFails)
@@ -303,13 +327,15 @@ TEST_F(PortSend, AWriteHeldBackBeyondItsTimeFails)
 
 TEST_F(PortSend, TicksDoNotNestWhileAFailureIsShown)
 {
-    FaultInjectingApi api;
     api.fail(Call::WriteFile, platform::ERROR_GEN_FAILURE);
     int depth = 0;
     int deepest = 0;
     presenter.whileShown = [&](const platform::DialogRequest&) {
         deepest = std::max(deepest, ++depth);
         QTest::qWait(80);
+        // Qt holds back a timer's own nested activation; a tick that does
+        // arrive meanwhile must do nothing as well.
+        if (depth == 1) form->Timer1Timer(form->Timer1);
         --depth;
     };
     form->ComboBox4->setEditText(u"10"_s);

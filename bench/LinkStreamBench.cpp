@@ -1,0 +1,134 @@
+// End-to-end stream figures: a simulated sensor writes as fast as a
+// pseudo-terminal takes it into the port opened by the window (watcher,
+// reader, decoder, hex log and chart all on), until every byte has been
+// decoded. Prints MB/s and frames/s decoded and the longest time the UI
+// thread went without handling its events. Three runs: back-to-back sensor
+// frames, noise without a frame (the hex log's last line never ends), and the
+// frames again with the hex log and the chart off, for the link's own cost.
+#include "monitor/DisplayToggles.h"
+#include "monitor/ParseReceivedData.h"
+#include "monitor/TForm1.h"
+#include "platform/Dialogs.h"
+#include "serial/SerialLink.h"
+#include "tests/support/Pty.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes SensorFrames(std::size_t frames)
+{
+    Bytes stream;
+    stream.reserve(frames * 8);
+    for (std::size_t i = 0; i < frames; ++i) {
+        const auto distance = static_cast<std::uint16_t>(1000 + (i * 7) % 3000);
+        const std::uint8_t frame[] = {0x5A, 0x5A, 0x15, 0x03, static_cast<std::uint8_t>(distance >> 8),
+                                      static_cast<std::uint8_t>(distance), 0x25};
+        unsigned sum = 0;
+        for (const std::uint8_t b : frame) sum += b;
+        stream.insert(stream.end(), std::begin(frame), std::end(frame));
+        stream.push_back(static_cast<std::uint8_t>(sum));
+    }
+    return stream;
+}
+
+// No 0x5A, so no frame and no line break.
+Bytes Noise(std::size_t size)
+{
+    Bytes stream(size);
+    for (std::size_t i = 0; i < size; ++i) stream[i] = static_cast<std::uint8_t>((i * 13 + i / 7) % 0x50);
+    return stream;
+}
+
+class PrintingPresenter final : public platform::DialogPresenter {
+public:
+    void present(const platform::DialogRequest& request) override
+    {
+        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(request.text));
+    }
+};
+
+// frames: the valid frames in the stream, every one of which is decoded once
+// all bytes have been.
+void Run(const char* name, const Bytes& stream, std::size_t frames, bool displaysOn)
+{
+    RxTotal = 0;
+    TForm1 form;
+    form.show();
+    form.Button5->setText(displaysOn ? HexLogOnCaption : HexLogOffCaption);
+
+    Pty pty;
+    form.ComboBox1->setEditText(QString::fromStdString(pty.slavePath()));
+    form.ComboBox2->setEditText(QStringLiteral("115200"));
+    form.BitBtn1->click();
+    if (!form.PortOpen) {
+        std::fprintf(stderr, "%s: the port did not open\n", name);
+        std::exit(1);
+    }
+    form.BitBtn2->setText(displaysOn ? WaveformOnCaption : WaveformOffCaption);
+
+    // The longest gap between two ticks of a 1 ms timer on the UI thread.
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestGap = 0;
+    QTimer probe;
+    probe.setTimerType(Qt::PreciseTimer);
+    probe.setInterval(1);
+    QObject::connect(&probe, &QTimer::timeout, [&] {
+        const qint64 now = clock.nsecsElapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+
+    QEventLoop loop;
+    QTimer done;
+    done.setInterval(5);
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (RxTotal >= static_cast<std::int32_t>(stream.size())) loop.quit();
+    });
+
+    clock.start();
+    probe.start();
+    done.start();
+    std::thread sensor([&] { pty.write(stream); });
+    loop.exec();
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    sensor.join();
+    form.BitBtn1->click();
+
+    std::printf("%-6s %6.1f MB in %6.2f s: %6.2f MB/s, %9.0f frames/s decoded, UI thread longest without "
+                "handling events %6.1f ms\n",
+                name, static_cast<double>(stream.size()) / 1e6, seconds,
+                static_cast<double>(stream.size()) / 1e6 / seconds, static_cast<double>(frames) / seconds,
+                static_cast<double>(longestGap) / 1e6);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication::setStyle(QStringLiteral("Windows"));
+    QApplication app(argc, argv);
+    PrintingPresenter presenter;
+    platform::SetDialogPresenter(&presenter);
+
+    const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 8;
+    const std::size_t frames = megabytes * 1000 * 1000 / 8;
+    Run("frames", SensorFrames(frames), frames, true);
+    Run("noise", Noise(megabytes * 1000 * 1000), 0, true);
+    Run("bare", SensorFrames(frames), frames, false);
+    ShutDownSerialLink();
+    return 0;
+}
