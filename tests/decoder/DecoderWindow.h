@@ -5,6 +5,8 @@
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/SensorFrames.h"
+#include "tests/support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -14,21 +16,6 @@
 #include <memory>
 #include <utility>
 #include <vector>
-
-using Bytes = std::vector<std::uint8_t>;
-
-// 0x5A 0x5A, type, N, the payload and its check byte.
-inline Bytes Frame(std::uint8_t type, const Bytes& payload)
-{
-    Bytes frame{0x5A, 0x5A, type, static_cast<std::uint8_t>(payload.size())};
-    for (std::uint8_t b : payload)
-        frame.push_back(b);
-    unsigned sum = 0;
-    for (std::uint8_t b : frame)
-        sum += b;
-    frame.push_back(static_cast<std::uint8_t>(sum));
-    return frame;
-}
 
 inline Bytes Join(std::initializer_list<Bytes> parts)
 {
@@ -48,9 +35,6 @@ inline QString Hex(const Bytes& bytes)
     return text;
 }
 
-// Distance 1234 mm, mode 1, time code 1, state 0.
-inline const Bytes ExampleFrame{0x5A, 0x5A, 0x15, 0x03, 0x04, 0xD2, 0x05, 0xA7};
-
 // A fresh main window, shown, with the decoder searching and the counts and
 // chart scaling as at program start.
 class DecoderWindow : public ::testing::Test {
@@ -60,11 +44,8 @@ protected:
     // Also between the cases of a table.
     void Restart()
     {
-        presenter.shown.clear();
-        presenter.whileShown = nullptr;
-        form.reset(); // before the next window takes Form1
-        form = std::make_unique<TForm1>();
-        form->show();
+        ClearDialogs();
+        ASSERT_NO_FATAL_FAILURE(ShowNewWindow(form));
         // The decoder lives for the whole run: whatever an earlier test left
         // it in, the longest frame ends within 259 bytes and zeros start none.
         Feed(Bytes(260, 0x00));

@@ -1,4 +1,5 @@
 #include "monitor/FrameDecoder.h"
+#include "tests/support/SensorFrames.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +7,6 @@
 #include <vector>
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 // Feeds the bytes and returns the reading of every valid frame, in order.
 std::vector<FrameReading> Feed(FrameDecoder& decoder, const Bytes& bytes)
@@ -19,26 +18,12 @@ std::vector<FrameReading> Feed(FrameDecoder& decoder, const Bytes& bytes)
     return readings;
 }
 
-Bytes Frame(std::uint8_t type, const Bytes& payload)
-{
-    Bytes frame{0x5A, 0x5A, type, static_cast<std::uint8_t>(payload.size())};
-    for (std::uint8_t b : payload)
-        frame.push_back(b);
-    unsigned sum = 0;
-    for (std::uint8_t b : frame)
-        sum += b;
-    frame.push_back(static_cast<std::uint8_t>(sum));
-    return frame;
-}
-
 void ExpectSearching(const FrameDecoder& decoder)
 {
     EXPECT_EQ(decoder.FramePos, 0);
     EXPECT_EQ(decoder.InFrame, 0);
     EXPECT_EQ(decoder.LenKnown, 0);
 }
-
-const Bytes ExampleFrame{0x5A, 0x5A, 0x15, 0x03, 0x04, 0xD2, 0x05, 0xA7};
 
 } // namespace
 

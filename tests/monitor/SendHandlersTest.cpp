@@ -2,6 +2,7 @@
 #include "monitor/TForm1.h"
 #include "serial/HexCommandWriter.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QTest>
 #include <QTimer>
@@ -23,11 +24,8 @@ class SendHandlers : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        presenter.shown.clear();
-        presenter.whileShown = nullptr;
-        form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ClearDialogs();
+        ASSERT_NO_FATAL_FAILURE(ShowNewWindow(form));
         TxTotal = 0;
         form->Label9->setText(u"0"_s);
     }
@@ -39,13 +37,6 @@ protected:
     }
 
     void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& request : presenter.shown) texts << request.text;
-        return texts;
-    }
 
     RecordingPresenter& presenter = RecordingPresenter::instance();
     std::unique_ptr<TForm1> form;
@@ -212,7 +203,7 @@ TEST_F(SendHandlers, TicksWithoutPortRefuseOneMessageAtATime)
     EXPECT_TRUE(QTest::qWaitFor([&] { return presenter.shown.size() >= 3; }, 5000));
     click(form->Button4);
     EXPECT_EQ(deepest, 1);
-    for (const QString& text : shownTexts()) EXPECT_EQ(text, u"未打开串口"_s);
+    for (const QString& text : ShownTexts()) EXPECT_EQ(text, u"未打开串口"_s);
     EXPECT_EQ(TxTotal, 0);
 }
 

@@ -2,6 +2,7 @@
 #include "monitor/TForm1.h"
 #include "platform/ShellOpen.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QImage>
 #include <QTest>
@@ -52,12 +53,9 @@ class StatusBar : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        presenter.shown.clear();
-        presenter.whileShown = nullptr;
+        ClearDialogs();
         platform::SetUrlOpener(&opener);
-        form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_NO_FATAL_FAILURE(ShowNewWindow(form));
     }
 
     void TearDown() override

@@ -25,7 +25,7 @@ std::vector<std::uint8_t> Stream(std::size_t frames)
 {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < frames; ++i) {
-        const auto frame = Frame(Distance(i), 0x15);
+        const auto frame = DistanceFrame(Distance(i), 0x15);
         bytes.insert(bytes.end(), frame.begin(), frame.end());
     }
     return bytes;
@@ -94,7 +94,7 @@ protected:
 
     void awaitBox(const QString& text)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts().contains(text); }, 5000)) << text.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ShownTexts().contains(text); }, 5000)) << text.toStdString();
     }
 };
 
@@ -161,7 +161,7 @@ TEST_F(CommWatch, HangUpStopsReceptionWithoutSpinningAndCloseStillWorks)
     QTest::qWait(500);
     // Failing waits are retried after a pause, not in a busy loop.
     EXPECT_LE(api.count(Call::WaitCommEvent) - waitsBefore, 50);
-    EXPECT_TRUE(shownTexts().isEmpty() || shownTexts() == QStringList{u"ClearCommError !"_s}) << "at most one message";
+    EXPECT_TRUE(ShownTexts().isEmpty() || ShownTexts() == QStringList{u"ClearCommError !"_s}) << "at most one message";
     EXPECT_EQ(form->BitBtn1->text(), PortOpenCaption);
 
     click(form->BitBtn1);
@@ -173,7 +173,7 @@ TEST_F(CommWatch, WaitsThatKeepFailingShowNothingAndReceiveNothing)
 {
     api.fail(Call::WaitCommEvent, ERROR_GEN_FAILURE, 0, -1);
     openAndStart();
-    pty.write(Frame(100, 0));
+    pty.write(DistanceFrame(100, 0));
     QTest::qWait(200);
     EXPECT_EQ(RxTotal, 0);
     EXPECT_TRUE(presenter.shown.empty());
@@ -192,7 +192,7 @@ TEST_F(CommWatch, WatcherWithoutItsEventReportsAndReceivesNothing)
     EXPECT_TRUE(form->PortOpen);
     EXPECT_TRUE(readDone());
 
-    pty.write(Frame(100, 0));
+    pty.write(DistanceFrame(100, 0));
     QTest::qWait(100);
     EXPECT_EQ(RxTotal, 0);
     EXPECT_EQ(queuedAtPort(), 8);
@@ -204,12 +204,12 @@ TEST_F(CommWatch, FailedPostEndsTheWatcherUntilTheNextOpen)
 {
     api.fail(Call::PostMessageA, ERROR_NOT_ENOUGH_MEMORY);
     openAndStart();
-    pty.write(Frame(100, 0));
+    pty.write(DistanceFrame(100, 0));
     awaitBox(u"PostMessage Error !"_s);
     EXPECT_EQ(presenter.shown[0].kind, BoxKind::Ownerless);
     EXPECT_EQ(presenter.shown[0].caption, u"Notice"_s);
     EXPECT_FALSE(readDone()) << "left reset";
-    pty.write(Frame(200, 0));
+    pty.write(DistanceFrame(200, 0));
     QTest::qWait(100);
     EXPECT_EQ(RxTotal, 0);
     EXPECT_EQ(queuedAtPort(), 16);
@@ -218,7 +218,7 @@ TEST_F(CommWatch, FailedPostEndsTheWatcherUntilTheNextOpen)
     click(form->BitBtn1);
     EXPECT_EQ(form->BitBtn1->text(), PortClosedCaption);
     openAndStart();
-    pty.write(Frame(300, 0));
+    pty.write(DistanceFrame(300, 0));
     ASSERT_TRUE(awaitRx(8));
     EXPECT_EQ(form->Label4->text(), u"300"_s);
 }
@@ -227,14 +227,14 @@ TEST_F(CommWatch, FailedQueueCountDiscardsTheBytesAndReceptionGoesOn)
 {
     api.fail(Call::ClearCommError, ERROR_GEN_FAILURE);
     openAndStart();
-    pty.write(Frame(100, 0));
+    pty.write(DistanceFrame(100, 0));
     awaitBox(u"ClearCommError !"_s);
     EXPECT_EQ(presenter.shown[0].kind, BoxKind::Ownerless);
     EXPECT_EQ(presenter.shown[0].caption, u"Notice"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return readDone(); }));
     EXPECT_EQ(queuedAtPort(), 0) << "purged";
 
-    pty.write(Frame(200, 0));
+    pty.write(DistanceFrame(200, 0));
     ASSERT_TRUE(awaitRx(8));
     EXPECT_EQ(RxTotal, 8);
     EXPECT_EQ(form->Label4->text(), u"200"_s);
@@ -245,7 +245,7 @@ TEST_F(CommWatch, FailedReadTearsThePortDownUntilTheOperatorClosesIt)
 {
     api.fail(Call::ReadFile, ERROR_GEN_FAILURE);
     openAndStart();
-    pty.write(Frame(100, 0));
+    pty.write(DistanceFrame(100, 0));
     awaitBox(u"ReadFile Error!"_s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !ComHandle; }));
     EXPECT_EQ(ReadDoneEvent.load(), nullptr);
@@ -274,7 +274,7 @@ TEST_F(CommWatch, ReadStillUnderWayIsAwaitedAndUsed)
         RxTotal = 0;
         api.fail(Call::ReadFile, code);
         openAndStart();
-        pty.write(Frame(4321, 0));
+        pty.write(DistanceFrame(4321, 0));
         ASSERT_TRUE(awaitRx(8));
         EXPECT_EQ(form->Label4->text(), u"4321"_s);
         EXPECT_TRUE(presenter.shown.empty());
@@ -310,7 +310,7 @@ TEST_F(CommWatch, StepsAfterAMessageActOnlyOnTheirOwnPort)
             click(form->BitBtn1);
             if (c.reopen) openAndStart();
         };
-        pty.write(Frame(100, 0));
+        pty.write(DistanceFrame(100, 0));
         awaitBox(c.message);
         QTest::qWait(20);
         EXPECT_EQ(api.count(Call::PurgeComm), purges + 1) << "only the close purged";
@@ -321,7 +321,7 @@ TEST_F(CommWatch, StepsAfterAMessageActOnlyOnTheirOwnPort)
             EXPECT_TRUE(readDone());
             // The teardown's own notification may have read the first frame.
             RxTotal = 0;
-            pty.write(Frame(200, 0));
+            pty.write(DistanceFrame(200, 0));
             ASSERT_TRUE(awaitRx(8)) << "the new port receives";
             EXPECT_EQ(form->Label4->text(), u"200"_s);
             click(form->BitBtn1);

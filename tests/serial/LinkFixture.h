@@ -6,6 +6,8 @@
 #include "tests/support/FaultInjectingApi.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/SensorFrames.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QTest>
 
@@ -20,29 +22,15 @@ using Call = FaultInjectingApi::Call;
 inline const QString PortClosedCaption = QStringLiteral("打开串口");
 inline const QString PortOpenCaption = QStringLiteral("关闭串口");
 
-// One sensor frame: distance in millimetres and the status byte.
-inline std::vector<std::uint8_t> Frame(std::uint16_t distance, std::uint8_t status)
-{
-    std::vector<std::uint8_t> frame{0x5A, 0x5A, 0x15, 0x03, static_cast<std::uint8_t>(distance >> 8),
-                                    static_cast<std::uint8_t>(distance), status};
-    unsigned sum = 0;
-    for (const std::uint8_t byte : frame) sum += byte;
-    frame.push_back(static_cast<std::uint8_t>(sum));
-    return frame;
-}
-
 // The main window and a pseudo-terminal that plays the sensor. Every system
 // call goes through the fault injector, which fails nothing until told to.
 class LinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        presenter.shown.clear();
-        presenter.whileShown = nullptr;
+        ClearDialogs();
         RxTotal = 0;
-        form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ASSERT_NO_FATAL_FAILURE(ShowNewWindow(form));
     }
 
     void TearDown() override
@@ -73,13 +61,6 @@ protected:
     void openPty(const QString& speed = QStringLiteral("9600"))
     {
         openPort(QString::fromStdString(pty.slavePath()), speed);
-    }
-
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const auto& request : presenter.shown) texts << request.text;
-        return texts;
     }
 
     // Bytes that wait in the port's input queue, unread.

@@ -3,6 +3,7 @@
 #include "monitor/TForm1.h"
 #include "tests/support/FakeRegistry.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/WindowFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ class PortDiscovery : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        presenter.shown.clear();
-        presenter.whileShown = nullptr;
+        ClearDialogs();
         platform::SetRegistrySource(&registry);
         PrevModeText = QString(); // as at program start
     }

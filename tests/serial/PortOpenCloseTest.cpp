@@ -217,7 +217,7 @@ TEST_F(PortOpenClose, WatcherThatCannotStartLeavesThePortOpenWithoutReception)
     EXPECT_EQ(captionColour(), QColor(Qt::red));
     EXPECT_EQ(api.count(Call::EscapeCommFunction), 1);
 
-    pty.write(Frame(1234, 0x05));
+    pty.write(DistanceFrame(1234, 0x05));
     QTest::qWait(100);
     EXPECT_EQ(RxTotal, 0);
     EXPECT_EQ(queuedAtPort(), 8);

@@ -5,6 +5,7 @@
 #include "tests/support/FaultInjectingApi.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QTest>
 #include <QTimer>
@@ -29,11 +30,8 @@ class PortSend : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        presenter.shown.clear();
-        presenter.whileShown = nullptr;
-        form = std::make_unique<TForm1>();
-        form->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        ClearDialogs();
+        ASSERT_NO_FATAL_FAILURE(ShowNewWindow(form));
         TxTotal = 0;
         form->Label9->setText(u"0"_s);
         openPort(u"9600"_s);

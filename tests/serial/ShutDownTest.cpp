@@ -30,7 +30,7 @@ TEST_F(ShutDown, EndsAWatcherWhoseMessageNobodyShowsAnyMore)
     api.fail(Call::PostMessageA, ERROR_NOT_ENOUGH_MEMORY);
     openPty();
     ASSERT_TRUE(form->PortOpen);
-    pty.write(Frame(100, 0));
+    pty.write(DistanceFrame(100, 0));
     // No event handling from here on, as after the message loop has ended:
     // the watcher's box is never shown and it waits for it.
     for (int i = 0; i < 5000 && api.count(Call::PostMessageA) == 0; ++i) std::this_thread::sleep_for(1ms);

@@ -5,6 +5,7 @@
 #include "chart/TChart.h"
 #include "monitor/TForm1.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -140,8 +141,7 @@ class Form : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        presenter.shown.clear();
-        presenter.whileShown = nullptr;
+        ClearDialogs();
         form = std::make_unique<TForm1>();
     }
 
