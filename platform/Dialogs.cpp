@@ -38,7 +38,9 @@ public:
             box->exec();
             break;
         case BoxKind::Ownerless: {
-            // Not modal: the caller waits, but the main window stays usable.
+            // Not modal (a QMessageBox is application-modal unless told
+            // otherwise): the caller waits, but the main window stays usable.
+            box->setWindowModality(Qt::NonModal);
             QEventLoop loop;
             QObject::connect(box, &QDialog::finished, &loop, &QEventLoop::quit);
             box->show();

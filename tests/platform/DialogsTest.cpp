@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <thread>
 
 using platform::BoxKind;
@@ -60,4 +65,45 @@ TEST(Dialogs, BoxFromAnotherThreadIsShownOnTheUiThreadAndWaitedFor)
     watcher.join();
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(presenter.shown[0].text, "PostMessage Error !");
+}
+
+namespace {
+
+// The message box that the Qt presenter has on screen, if any.
+QMessageBox* ShownBox()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->isVisible()) return box;
+    return nullptr;
+}
+
+// Shows one box through the Qt presenter and reports, while it is up, whether
+// it blocked the rest of the program; then dismisses it with OK.
+bool BlocksOtherWindows(const std::function<void()>& show)
+{
+    platform::SetDialogPresenter(nullptr);
+    bool blocked = false;
+    bool seen = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMessageBox* box = ShownBox();
+        if (!box || seen) return;
+        seen = true;
+        blocked = box->isModal() || QApplication::activeModalWidget() != nullptr;
+        box->button(QMessageBox::Ok)->click();
+    });
+    poll.start(10);
+    show();
+    platform::SetDialogPresenter(&RecordingPresenter::instance());
+    EXPECT_TRUE(seen);
+    return blocked;
+}
+
+} // namespace
+
+TEST(QtDialogs, OnlyTheOwnerlessBoxLeavesTheProgramUsable)
+{
+    EXPECT_FALSE(BlocksOtherWindows([] { platform::MessageBoxA(nullptr, "ClearCommError !", "Notice"); }));
+    EXPECT_TRUE(BlocksOtherWindows([] { platform::ShowMessage(QString::fromUtf8("未打开串口")); }));
+    EXPECT_TRUE(BlocksOtherWindows([] { platform::ShowException(std::runtime_error("x")); }));
 }
