@@ -7,10 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
-#include <QApplication>
 
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace {
@@ -83,15 +81,3 @@ void BM_AddPointWithScaling(benchmark::State& state)
 BENCHMARK(BM_AddPointWithScaling);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
