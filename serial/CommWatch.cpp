@@ -1,6 +1,5 @@
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
-#include "platform/Dialogs.h"
 #include "platform/DoneFlag.h"
 #include "platform/SystemApi.h"
 #include "serial/SerialLink.h"
@@ -22,11 +21,6 @@ constexpr std::uint32_t BatchSize = 10241;
 // Between two failed comm-event waits: a removed device fails every wait at
 // once, and retrying without a pause would keep a core busy.
 constexpr auto FailedWaitPause = std::chrono::milliseconds(50);
-
-void Notice(const QString& text)
-{
-    MessageBoxA(nullptr, text, QStringLiteral("Notice"));
-}
 
 // One comm-event wait; the events that ended it, 0 for none.
 std::uint32_t AwaitCommEvent(OVERLAPPED& waitRecord)

@@ -36,16 +36,20 @@ std::vector<ThreadHandle> EndingWatchers;
 // Teardowns under way (one may run inside another's wait).
 int TearDownsRunning = 0;
 
-void Notice(const QString& text)
-{
-    MessageBoxA(nullptr, text, QStringLiteral("Notice"));
-}
-
 void SetCaptionColour(QWidget& button, const QColor& colour)
 {
     QPalette palette = button.palette();
     palette.setColor(QPalette::ButtonText, colour);
     button.setPalette(palette);
+}
+
+// Steps that bring the watcher out of its loop from any wait: the flag first,
+// so whichever wait releases it, its next loop check ends it.
+void ReleaseWatcher()
+{
+    WatchActive = false;
+    if (ComHandle) Sys().SetCommMask(ComHandle, 0);
+    if (ReadDoneEvent) Sys().SetEvent(ReadDoneEvent);
 }
 
 void CloseLinkHandles()
@@ -127,6 +131,11 @@ void OpenPort(TForm1& form)
 
 } // namespace
 
+void Notice(const QString& text)
+{
+    MessageBoxA(nullptr, text, QStringLiteral("Notice"));
+}
+
 void TForm1::BitBtn1Click(QObject*)
 {
     if (TearDownsRunning > 0) return;
@@ -153,9 +162,7 @@ void TForm1::Button1Click(QObject*)
 void TearDownPort(bool purge)
 {
     ++TearDownsRunning;
-    WatchActive = false;
-    if (ComHandle) Sys().SetCommMask(ComHandle, 0);
-    if (ReadDoneEvent) Sys().SetEvent(ReadDoneEvent);
+    ReleaseWatcher();
 
     if (const ThreadHandle watcher = WatcherThread) {
         const std::shared_ptr<DoneFlag> leftLoop = WatcherLeftLoop;
@@ -176,9 +183,7 @@ void TearDownPort(bool purge)
 
 void ShutDownSerialLink()
 {
-    WatchActive = false;
-    if (ComHandle) Sys().SetCommMask(ComHandle, 0);
-    if (ReadDoneEvent) Sys().SetEvent(ReadDoneEvent);
+    ReleaseWatcher();
     if (WatcherThread) EndingWatchers.push_back(std::exchange(WatcherThread, nullptr));
     WatcherLeftLoop.reset();
     // A watcher that still runs may be waiting for a message that nobody

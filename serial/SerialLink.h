@@ -6,6 +6,8 @@
 
 #include "platform/SystemApi.h"
 
+#include <QString>
+
 #include <atomic>
 #include <cstdint>
 
@@ -25,6 +27,9 @@ extern platform::OVERLAPPED ReadOverlapped;
 // shows a message compares it before and after to know whether its port is
 // still the one open.
 extern std::uint64_t OpenCount;
+
+// A message box of the link: no owner window, caption "Notice".
+void Notice(const QString& text);
 
 // Shuts the port: stops the watcher, then closes ReadDoneEvent and the port
 // (purging it first when asked). Runs on the window's thread, which goes on
