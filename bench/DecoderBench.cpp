@@ -5,7 +5,7 @@
 // reading changes, the line jumps across the chart), and for a stream with no
 // valid frame, whose log grows one endless line.
 #include "monitor/ChartScaling.h"
-#include "monitor/DisplayToggles.h"
+#include "monitor/Captions.h"
 #include "monitor/FrameDecoder.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"

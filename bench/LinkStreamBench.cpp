@@ -5,7 +5,7 @@
 // thread went without handling its events. Three runs: back-to-back sensor
 // frames, noise without a frame (the hex log's last line never ends), and the
 // frames again with the hex log and the chart off, for the link's own cost.
-#include "monitor/DisplayToggles.h"
+#include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"

@@ -1,6 +1,5 @@
-#include "monitor/DisplayToggles.h"
-
 #include "chart/TChart.h"
+#include "monitor/Captions.h"
 #include "monitor/ChartScaling.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"

@@ -2,7 +2,7 @@
 
 #include "chart/TFastLineSeries.h"
 #include "monitor/ChartScaling.h"
-#include "monitor/DisplayToggles.h"
+#include "monitor/Captions.h"
 #include "monitor/FrameDecoder.h"
 #include "monitor/TForm1.h"
 

@@ -1,3 +1,4 @@
+#include "monitor/Captions.h"
 #include "monitor/CommandPresets.h"
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"
@@ -7,9 +8,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString AutoSendOff = QStringLiteral("自动发送");
-const QString AutoSendOn = QStringLiteral("停止发送");
 
 // Set while a tick is handled: a tick that comes meanwhile (from inside a
 // message's event loop) does nothing.
@@ -57,12 +55,12 @@ void TForm1::Timer1Timer(QObject*)
 
 void TForm1::Button4Click(QObject*)
 {
-    if (Button4->text() != AutoSendOff) {
-        Button4->setText(AutoSendOff);
+    if (Button4->text() != AutoSendOffCaption) {
+        Button4->setText(AutoSendOffCaption);
         Timer1->stop();
         return;
     }
-    Button4->setText(AutoSendOn);
+    Button4->setText(AutoSendOnCaption);
     const std::int32_t period = platform::StrToInt(ComboBox4->currentText().toStdString());
     Timer1->setInterval(period);
     // A QTimer of period 0 would fire on every pass of the event loop, and one

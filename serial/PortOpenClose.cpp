@@ -1,3 +1,4 @@
+#include "monitor/Captions.h"
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"
 #include "platform/DoneFlag.h"
@@ -21,9 +22,6 @@ OVERLAPPED ReadOverlapped;
 std::uint64_t OpenCount = 0;
 
 namespace {
-
-const QString PortClosedCaption = QStringLiteral("打开串口");
-const QString PortOpenCaption = QStringLiteral("关闭串口");
 
 // The watcher of the open port and the flag it raises on leaving its loop;
 // none when its start failed or once a teardown has seen it out.
@@ -152,7 +150,7 @@ void TForm1::BitBtn1Click(QObject*)
 void TForm1::Button1Click(QObject*)
 {
     if (!PortOpen) return;
-    BitBtn2->setText(QStringLiteral("显示波形"));
+    BitBtn2->setText(WaveformOffCaption);
     Timer1->stop();
     TearDownPort(true);
     BitBtn1->setEnabled(true);

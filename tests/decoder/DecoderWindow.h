@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chart/TChart.h"
+#include "monitor/Captions.h"
 #include "monitor/ChartScaling.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
@@ -60,13 +61,13 @@ protected:
 
     void SetLog(bool on)
     {
-        if ((form->Button5->text() == QStringLiteral("不显示")) != on)
+        if ((form->Button5->text() == HexLogOnCaption) != on)
             Click(form->Button5);
     }
 
     void SetWaveform(bool on)
     {
-        if ((form->BitBtn2->text() == QStringLiteral("关闭显示")) != on)
+        if ((form->BitBtn2->text() == WaveformOnCaption) != on)
             Click(form->BitBtn2);
     }
 

@@ -6,39 +6,39 @@ using DisplayToggles = DecoderWindow;
 
 TEST_F(DisplayToggles, HexLogToggleFlipsItsCaptionAndLeavesTheLogText)
 {
-    EXPECT_EQ(form->Button5->text(), "显示数据");
+    EXPECT_EQ(form->Button5->text(), HexLogOffCaption);
     Feed(ExampleFrame);
     EXPECT_EQ(form->Memo1->Text(), "") << "off at start";
 
     Click(form->Button5);
-    EXPECT_EQ(form->Button5->text(), "不显示");
+    EXPECT_EQ(form->Button5->text(), HexLogOnCaption);
     Feed(ExampleFrame);
     EXPECT_EQ(form->Memo1->Text(), Hex(ExampleFrame) + "\n");
 
     Click(form->Button5);
-    EXPECT_EQ(form->Button5->text(), "显示数据");
+    EXPECT_EQ(form->Button5->text(), HexLogOffCaption);
     Feed(ExampleFrame);
     EXPECT_EQ(form->Memo1->Text(), Hex(ExampleFrame) + "\n") << "kept, and grows no further";
     EXPECT_EQ(form->Label4->text(), "1234");
 
-    // Any caption but "显示数据" counts as on and switches off.
-    form->Button5->setText("不显示 ");
+    // Any caption but HexLogOffCaption counts as on and switches off.
+    form->Button5->setText(HexLogOnCaption + u' ');
     Click(form->Button5);
-    EXPECT_EQ(form->Button5->text(), "显示数据");
+    EXPECT_EQ(form->Button5->text(), HexLogOffCaption);
 }
 
 TEST_F(DisplayToggles, WaveformToggleCountsOnlyThePointsItAdds)
 {
-    EXPECT_EQ(form->BitBtn2->text(), "显示波形");
+    EXPECT_EQ(form->BitBtn2->text(), WaveformOffCaption);
     Feed(ExampleFrame);
     EXPECT_EQ(form->Series1->Count(), 0) << "off at start";
     EXPECT_EQ(form->Label4->text(), "1234");
 
     Click(form->BitBtn2);
-    EXPECT_EQ(form->BitBtn2->text(), "关闭显示");
+    EXPECT_EQ(form->BitBtn2->text(), WaveformOnCaption);
     Feed(Join({ExampleFrame, ExampleFrame}));
     Click(form->BitBtn2);
-    EXPECT_EQ(form->BitBtn2->text(), "显示波形");
+    EXPECT_EQ(form->BitBtn2->text(), WaveformOffCaption);
     Feed(ExampleFrame);
     EXPECT_EQ(SampleIndex, 2) << "frames while off advance nothing";
     Click(form->BitBtn2);
@@ -86,8 +86,8 @@ TEST_F(DisplayToggles, ClearEmptiesLogCountsAndChartButKeepsFramingReadingsAndYA
     EXPECT_EQ(form->Label13->text(), "短距离模式");
     EXPECT_EQ(PrevModeText, "1");
     EXPECT_EQ(PrevTimeText, "1");
-    EXPECT_EQ(form->Button5->text(), "不显示");
-    EXPECT_EQ(form->BitBtn2->text(), "关闭显示");
+    EXPECT_EQ(form->Button5->text(), HexLogOnCaption);
+    EXPECT_EQ(form->BitBtn2->text(), WaveformOnCaption);
 
     // The frame cut by the clear is completed by the next batch.
     Feed({0x03, 0x09, 0xC4, 0xB6, 0x4F});

@@ -1,3 +1,4 @@
+#include "monitor/Captions.h"
 #include "monitor/CommandPresets.h"
 #include "monitor/TForm1.h"
 #include "serial/HexCommandWriter.h"
@@ -139,7 +140,7 @@ TEST_F(SendHandlers, AutoSendToggleFollowsTheCaptionAndConvertsThePeriod)
         form->ComboBox4->setEditText(c.period);
 
         click(form->Button4);
-        EXPECT_EQ(form->Button4->text(), u"停止发送"_s);
+        EXPECT_EQ(form->Button4->text(), AutoSendOnCaption);
         if (c.converts) {
             EXPECT_TRUE(presenter.shown.empty());
             EXPECT_EQ(form->Timer1->interval(), c.interval);
@@ -156,7 +157,7 @@ TEST_F(SendHandlers, AutoSendToggleFollowsTheCaptionAndConvertsThePeriod)
         // Off from either on state, without reading the period.
         form->ComboBox4->setEditText(u"not read"_s);
         click(form->Button4);
-        EXPECT_EQ(form->Button4->text(), u"自动发送"_s);
+        EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
         EXPECT_FALSE(form->Timer1->isActive());
         EXPECT_EQ(presenter.shown.size(), c.converts ? 0u : 1u);
     }
@@ -179,7 +180,7 @@ TEST_F(SendHandlers, PeriodOfZeroNeverTicks)
     QTest::qWait(100);
     EXPECT_TRUE(presenter.shown.empty()) << "a tick would have refused for want of a port";
     click(form->Button4);
-    EXPECT_EQ(form->Button4->text(), u"自动发送"_s);
+    EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
 }
 
 TEST_F(SendHandlers, TicksWithoutPortRefuseOneMessageAtATime)

@@ -1,7 +1,7 @@
 #include "tests/serial/LinkFixture.h"
 
 #include "chart/TFastLineSeries.h"
-#include "monitor/DisplayToggles.h"
+#include "monitor/Captions.h"
 #include "platform/CommNotifyEvent.h"
 
 #include <QCoreApplication>

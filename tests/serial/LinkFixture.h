@@ -1,5 +1,6 @@
 #pragma once
 
+#include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 #include "serial/SerialLink.h"
@@ -18,9 +19,6 @@
 #include <memory>
 
 using Call = FaultInjectingApi::Call;
-
-inline const QString PortClosedCaption = QStringLiteral("打开串口");
-inline const QString PortOpenCaption = QStringLiteral("关闭串口");
 
 // The main window and a pseudo-terminal that plays the sensor. Every system
 // call goes through the fault injector, which fails nothing until told to.

@@ -57,7 +57,7 @@ TEST_F(PortOpenClose, OpenConfiguresThePortAndCloseShutsIt)
     EXPECT_FALSE(form->PortOpen);
     EXPECT_EQ(form->BitBtn1->text(), PortClosedCaption);
     EXPECT_EQ(captionColour(), QColor(Qt::black));
-    EXPECT_EQ(form->BitBtn2->text(), u"显示波形"_s);
+    EXPECT_EQ(form->BitBtn2->text(), WaveformOffCaption);
     EXPECT_FALSE(form->Timer1->isActive());
     EXPECT_TRUE(form->BitBtn1->isEnabled());
     EXPECT_EQ(ComHandle.load(), nullptr);

@@ -1,3 +1,4 @@
+#include "monitor/Captions.h"
 #include "monitor/CommandPresets.h"
 #include "monitor/TForm1.h"
 #include "serial/HexCommandWriter.h"
@@ -40,7 +41,7 @@ protected:
     void TearDown() override
     {
         presenter.whileShown = nullptr;
-        if (form->BitBtn1->text() == u"关闭串口"_s) click(form->BitBtn1);
+        if (form->BitBtn1->text() == PortOpenCaption) click(form->BitBtn1);
         // No watcher may call into the api once it is gone.
         EXPECT_TRUE(QTest::qWaitFor([&] { return api.runningThreads() == 0; }, 2000));
         presenter.shown.clear();
@@ -170,7 +171,7 @@ TEST_F(PortSend, AutoSendRepeatsTheCurrentTextUntilSwitchedOff)
     EXPECT_GE(TxTotal, 12);
 
     click(form->Button4);
-    EXPECT_EQ(form->Button4->text(), u"自动发送"_s);
+    EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
     const std::int32_t stopped = TxTotal;
     QTest::qWait(300);
     EXPECT_EQ(TxTotal, stopped);
@@ -188,10 +189,10 @@ TEST_F(PortSend, ClosingThePortStopsAutoSendUnderTheOnCaption)
     QTest::qWait(100);
     EXPECT_EQ(TxTotal, closed);
     EXPECT_TRUE(presenter.shown.empty()) << "no tick came after the close";
-    EXPECT_EQ(form->Button4->text(), u"停止发送"_s);
+    EXPECT_EQ(form->Button4->text(), AutoSendOnCaption);
 
     click(form->Button4);
-    EXPECT_EQ(form->Button4->text(), u"自动发送"_s);
+    EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
     EXPECT_FALSE(form->Timer1->isActive());
     click(form->Button4);
     EXPECT_TRUE(form->Timer1->isActive());
@@ -268,7 +269,7 @@ TEST_F(PortSend, AFailedWriteIsReportedAndTearsThePortDown)
 
         // Torn down: the window's state stays, and a later send fails with nothing left to close.
         EXPECT_TRUE(form->PortOpen);
-        EXPECT_EQ(form->BitBtn1->text(), u"关闭串口"_s);
+        EXPECT_EQ(form->BitBtn1->text(), PortOpenCaption);
         presenter.whileShown = nullptr;
         click(form->Button2);
         ASSERT_EQ(presenter.shown.size(), 2u);
@@ -282,7 +283,7 @@ TEST_F(PortSend, AFailedWriteIsReportedAndTearsThePortDown)
 
         click(form->BitBtn1);
         EXPECT_FALSE(form->PortOpen);
-        EXPECT_EQ(form->BitBtn1->text(), u"打开串口"_s);
+        EXPECT_EQ(form->BitBtn1->text(), PortClosedCaption);
         EXPECT_EQ(presenter.shown.size(), 2u);
         ASSERT_TRUE(QTest::qWaitFor([&] { return faults.runningThreads() == 0; }, 2000));
     }
@@ -346,7 +347,7 @@ TEST_F(PortSend, TicksDoNotNestWhileAFailureIsShown)
     for (const auto& request : presenter.shown) EXPECT_EQ(request.text, u"发送数据出错"_s);
     EXPECT_EQ(TxTotal, 3 * static_cast<std::int32_t>(presenter.shown.size()));
     EXPECT_EQ(api.count(Call::WriteFile), 1) << "later ticks find the port torn down";
-    EXPECT_EQ(form->Button4->text(), u"自动发送"_s);
+    EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
     EXPECT_TRUE(form->PortOpen);
 }
 

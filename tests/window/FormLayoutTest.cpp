@@ -3,6 +3,7 @@
 // settings; the first focus; labels that grow to the right.
 
 #include "chart/TChart.h"
+#include "monitor/Captions.h"
 #include "monitor/TForm1.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/WindowFixture.h"
@@ -82,7 +83,7 @@ const Control kControls[] = {
     {"GroupBox1", "QGroupBox", "TFORM1", at(640, 8, 313, 105), -1, u"端口配置"_s, kSans, 11, false, kSystem, kLight3D},
     {"Label1", "TLabel", "GroupBox1", at(5, 24), -1, u"端口号："_s, kSong, 16, true, kSystem, kLight3D},
     {"ComboBox1", "TComboBox", "GroupBox1", at(72, 24, 105, 24), 1, {}, kSans, 13, true, kSystem, {}},
-    {"BitBtn1", "QPushButton", "GroupBox1", at(199, 19, 97, 65), 2, u"打开串口"_s, kSans, 19, true, kSystem, {}},
+    {"BitBtn1", "QPushButton", "GroupBox1", at(199, 19, 97, 65), 2, PortClosedCaption, kSans, 19, true, kSystem, {}},
     {"Label2", "TLabel", "GroupBox1", at(5, 56), -1, u"波特率："_s, kSong, 16, true, kSystem, kLight3D},
     {"ComboBox2", "TComboBox", "GroupBox1", at(72, 56, 105, 24), 3, u"9600"_s, kSans, 13, true, kSystem, {}},
     {"GroupBox2", "QGroupBox", "TFORM1", at(640, 120, 313, 105), -1, u"指令"_s, kSans, 11, false, kSystem, kLight3D},
@@ -91,11 +92,11 @@ const Control kControls[] = {
     {"ComboBox3", "TComboBox", "GroupBox2", at(56, 20, 137, 28), 4, u"A5 45 EA"_s, kSans, 16, false, kSystem, {}},
     {"Button2", "QPushButton", "GroupBox2", at(208, 16, 81, 33), 5, u"发送"_s, kSans, 11, false, kSystem, {}},
     {"ComboBox4", "TComboBox", "GroupBox2", at(56, 60, 105, 28), 6, u"100"_s, kSans, 16, false, kSystem, {}},
-    {"Button4", "QPushButton", "GroupBox2", at(208, 56, 81, 33), 7, u"自动发送"_s, kSans, 11, false, kSystem, {}},
+    {"Button4", "QPushButton", "GroupBox2", at(208, 56, 81, 33), 7, AutoSendOffCaption, kSans, 11, false, kSystem, {}},
     {"GroupBox3", "QGroupBox", "TFORM1", at(640, 232, 313, 97), -1, u"软件操作"_s, kSans, 11, false, kSystem, kLight3D},
-    {"Button5", "QPushButton", "GroupBox3", at(8, 16, 89, 33), 8, u"显示数据"_s, kSans, 11, false, kSystem, {}},
+    {"Button5", "QPushButton", "GroupBox3", at(8, 16, 89, 33), 8, HexLogOffCaption, kSans, 11, false, kSystem, {}},
     {"Button3", "QPushButton", "GroupBox3", at(112, 56, 177, 33), 9, u"清空数据和波形"_s, kSans, 11, false, kSystem, {}},
-    {"BitBtn2", "QPushButton", "GroupBox3", at(8, 56, 89, 33), 10, u"显示波形"_s, kSans, 11, false, kSystem, {}},
+    {"BitBtn2", "QPushButton", "GroupBox3", at(8, 56, 89, 33), 10, WaveformOffCaption, kSans, 11, false, kSystem, {}},
     {"BitBtn4", "QPushButton", "GroupBox3", at(112, 16, 81, 33), 11, u"帮助"_s, kSans, 16, true, kRed, {}},
     {"BitBtn3", "QPushButton", "GroupBox3", at(208, 16, 81, 33), 12, u"Kovra淘宝官网"_s, kSans, 11, true, kBlue, {}},
     {"GroupBox4", "QGroupBox", "TFORM1", at(640, 336, 313, 49), -1, u"计数"_s, kSans, 11, false, kSystem, kLight3D},
