@@ -2,7 +2,7 @@
 // 200 shown (should stay flat across sizes), and the after-add scaling per
 // point.
 #include "chart/TChart.h"
-#include "monitor/ChartScaling.h"
+#include "core/ChartScaling.h"
 
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>

@@ -4,9 +4,9 @@
 // sensor's stream, for random bytes and frames of random content (every
 // reading changes, the line jumps across the chart), and for a stream with no
 // valid frame, whose log grows one endless line.
-#include "monitor/ChartScaling.h"
+#include "core/ChartScaling.h"
+#include "core/FrameDecoder.h"
 #include "monitor/Captions.h"
-#include "monitor/FrameDecoder.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 

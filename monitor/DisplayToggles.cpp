@@ -1,9 +1,9 @@
 #include "chart/TChart.h"
+#include "core/ChartScaling.h"
+#include "core/Globals.h"
 #include "monitor/Captions.h"
-#include "monitor/ChartScaling.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
-#include "serial/HexCommandWriter.h"
 
 void TForm1::Button5Click(QObject*)
 {

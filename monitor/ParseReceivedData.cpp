@@ -1,20 +1,20 @@
 #include "monitor/ParseReceivedData.h"
 
 #include "chart/TFastLineSeries.h"
-#include "monitor/ChartScaling.h"
+#include "core/ChartScaling.h"
+#include "core/FrameDecoder.h"
 #include "monitor/Captions.h"
-#include "monitor/FrameDecoder.h"
 #include "monitor/TForm1.h"
 
 std::int32_t RxTotal = 0;
 QString PrevModeText;
 QString PrevTimeText;
 
-namespace {
-
-// Lives for the whole run: nothing resets it, so a frame cut by the end of a
-// batch, a clear or a reopened port goes on with the next bytes.
+// Nothing resets it, so a frame cut by the end of a batch, a clear or a
+// reopened port goes on with the next bytes.
 FrameDecoder Framing;
+
+namespace {
 
 // Appends b as two upper-case hexadecimal digits and a space.
 void AppendByteHex(QString& text, std::uint8_t b)

@@ -1,5 +1,5 @@
+#include "core/CommandPresets.h"
 #include "monitor/Captions.h"
-#include "monitor/CommandPresets.h"
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"
 #include "platform/StrToInt.h"

@@ -1,7 +1,7 @@
 #include "monitor/TForm1.h"
 
 #include "chart/TFastLineSeries.h"
-#include "monitor/ChartScaling.h"
+#include "core/ChartScaling.h"
 
 void TForm1::Series1AfterAdd(TFastLineSeries* Sender, std::int32_t)
 {

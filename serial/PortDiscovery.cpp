@@ -1,7 +1,7 @@
 #include "monitor/TForm1.h"
 
 #include "chart/TChart.h"
-#include "monitor/ChartScaling.h"
+#include "core/ChartScaling.h"
 #include "monitor/ParseReceivedData.h"
 #include "platform/Registry.h"
 

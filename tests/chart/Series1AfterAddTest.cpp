@@ -1,5 +1,5 @@
 #include "chart/TChart.h"
-#include "monitor/ChartScaling.h"
+#include "core/ChartScaling.h"
 #include "monitor/TForm1.h"
 #include "tests/support/RecordingPresenter.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "chart/TChart.h"
+#include "core/ChartScaling.h"
 #include "monitor/Captions.h"
-#include "monitor/ChartScaling.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 #include "tests/support/RecordingPresenter.h"

@@ -1,5 +1,6 @@
+#include "core/CommandPresets.h"
+#include "core/Globals.h"
 #include "monitor/Captions.h"
-#include "monitor/CommandPresets.h"
 #include "monitor/TForm1.h"
 #include "serial/HexCommandWriter.h"
 #include "tests/support/RecordingPresenter.h"

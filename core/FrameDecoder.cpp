@@ -1,4 +1,4 @@
-#include "monitor/FrameDecoder.h"
+#include "core/FrameDecoder.h"
 
 #include <numeric>
 

@@ -1,4 +1,4 @@
-#include "monitor/ChartScaling.h"
+#include "core/ChartScaling.h"
 
 std::int64_t SampleIndex = 0;
 std::array<double, 200> YRing{};

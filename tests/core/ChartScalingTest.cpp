@@ -1,5 +1,5 @@
 #include "chart/TChartAxis.h"
-#include "monitor/ChartScaling.h"
+#include "core/ChartScaling.h"
 
 #include <gtest/gtest.h>
 

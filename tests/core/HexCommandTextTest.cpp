@@ -1,5 +1,7 @@
-#include "monitor/CommandPresets.h"
-#include "serial/HexCommandWriter.h"
+#include "core/CommandPresets.h"
+#include "core/HexCommandText.h"
+
+#include <QString>
 
 #include <gtest/gtest.h>
 
