@@ -9,6 +9,7 @@
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
+#include "tools/sensor-sim/Sensor.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,17 +22,6 @@
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void AppendFrame(Bytes& stream, const Bytes& payload)
-{
-    const std::size_t start = stream.size();
-    stream.insert(stream.end(), {0x5A, 0x5A, 0x15, static_cast<std::uint8_t>(payload.size())});
-    stream.insert(stream.end(), payload.begin(), payload.end());
-    unsigned sum = 0;
-    for (std::size_t i = start; i < stream.size(); ++i)
-        sum += stream[i];
-    stream.push_back(static_cast<std::uint8_t>(sum));
-}
 
 // Frames of random content (N = 3, now and then up to 255) with runs of
 // random bytes between them.
@@ -46,7 +36,7 @@ Bytes RandomStream(std::size_t size)
         Bytes payload(random() % 16 == 0 ? random() % 256 : 3);
         for (auto& b : payload)
             b = static_cast<std::uint8_t>(random());
-        AppendFrame(stream, payload);
+        sensorsim::AppendFrame(stream, sensorsim::kFrameType, payload);
     }
     stream.resize(size);
     return stream;
@@ -63,7 +53,8 @@ Bytes SensorStream(std::size_t size)
         if (random() % 100 == 0)
             stream.push_back(static_cast<std::uint8_t>(random()));
         const int distance = 1500 + static_cast<int>(500 * std::sin(i / 80.0)) + static_cast<int>(random() % 5);
-        AppendFrame(stream, {static_cast<std::uint8_t>(distance >> 8), static_cast<std::uint8_t>(distance), 0x05});
+        const sensorsim::Frame frame = sensorsim::BuildFrame(static_cast<std::uint16_t>(distance), 0x05);
+        stream.insert(stream.end(), frame.begin(), frame.end());
     }
     stream.resize(size);
     return stream;

@@ -11,6 +11,7 @@
 #include "platform/Dialogs.h"
 #include "serial/SerialLink.h"
 #include "tests/support/Pty.h"
+#include "tools/sensor-sim/Sensor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -32,13 +33,8 @@ Bytes SensorFrames(std::size_t frames)
     Bytes stream;
     stream.reserve(frames * 8);
     for (std::size_t i = 0; i < frames; ++i) {
-        const auto distance = static_cast<std::uint16_t>(1000 + (i * 7) % 3000);
-        const std::uint8_t frame[] = {0x5A, 0x5A, 0x15, 0x03, static_cast<std::uint8_t>(distance >> 8),
-                                      static_cast<std::uint8_t>(distance), 0x25};
-        unsigned sum = 0;
-        for (const std::uint8_t b : frame) sum += b;
-        stream.insert(stream.end(), std::begin(frame), std::end(frame));
-        stream.push_back(static_cast<std::uint8_t>(sum));
+        const sensorsim::Frame frame = sensorsim::BuildFrame(static_cast<std::uint16_t>(1000 + (i * 7) % 3000), 0x25);
+        stream.insert(stream.end(), frame.begin(), frame.end());
     }
     return stream;
 }

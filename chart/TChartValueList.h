@@ -12,7 +12,6 @@ public:
 
     TChartValueList(const QCPGraphDataContainer& points, double QCPGraphData::*field, Order order);
 
-    Order ValueOrder() const { return order_; }
     std::int32_t Count() const;
     // index from 0 to Count() - 1.
     double operator[](std::int32_t index) const;

@@ -9,11 +9,9 @@ class QPainter;
 
 struct TStatusPanel {
     QString Text;
-    int Width = 50;
 };
 
-// A status bar with one owner-drawn panel that spans the whole bar (being the
-// last panel, its Width has no effect), and a simple-mode text that is held
+// A status bar with one owner-drawn panel that spans the whole bar, and a simple-mode text that is held
 // but not shown (simple mode stays off). It uses the system's status-bar font,
 // not its parent's.
 class TStatusBar : public QWidget {

@@ -1,19 +1,16 @@
 #pragma once
 
+#include "tools/sensor-sim/Sensor.h"
+
 #include <cstdint>
 #include <vector>
 
 using Bytes = std::vector<std::uint8_t>;
 
-// 0x5A 0x5A, type, N, the payload and its check byte: the low byte of the
-// sum of everything before it.
 inline Bytes Frame(std::uint8_t type, const Bytes& payload)
 {
-    Bytes frame{0x5A, 0x5A, type, static_cast<std::uint8_t>(payload.size())};
-    for (const std::uint8_t b : payload) frame.push_back(b);
-    unsigned sum = 0;
-    for (const std::uint8_t b : frame) sum += b;
-    frame.push_back(static_cast<std::uint8_t>(sum));
+    Bytes frame;
+    sensorsim::AppendFrame(frame, type, payload);
     return frame;
 }
 
@@ -21,7 +18,8 @@ inline Bytes Frame(std::uint8_t type, const Bytes& payload)
 // status byte.
 inline Bytes DistanceFrame(std::uint16_t distance, std::uint8_t status)
 {
-    return Frame(0x15, {static_cast<std::uint8_t>(distance >> 8), static_cast<std::uint8_t>(distance), status});
+    const sensorsim::Frame frame = sensorsim::BuildFrame(distance, status);
+    return Bytes(frame.begin(), frame.end());
 }
 
 // Distance 1234 mm, mode 1, time code 1, state 0.

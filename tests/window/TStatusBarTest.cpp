@@ -56,7 +56,6 @@ TEST_F(StatusBarWidget, PanelSpansTheBarAndGetsAPreparedCanvas)
     bar->grab();
     ASSERT_EQ(drawings.size(), 1u);
     const Drawing& drawing = drawings.front();
-    EXPECT_EQ(bar->Panel().Width, 50);
     EXPECT_EQ(drawing.rect, bar->PanelRect());
     EXPECT_LE(drawing.rect.left(), 2);
     EXPECT_GE(drawing.rect.right(), bar->width() - 3) << "the last panel reaches the bar's right end";

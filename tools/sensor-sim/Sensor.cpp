@@ -25,17 +25,22 @@ std::uint8_t CheckByte(std::span<const std::uint8_t> bytes)
     return static_cast<std::uint8_t>(std::accumulate(bytes.begin(), bytes.end(), 0u));
 }
 
+void AppendFrame(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> payload)
+{
+    const std::size_t start = out.size();
+    out.insert(out.end(), {kFrameHead, kFrameHead, type, static_cast<std::uint8_t>(payload.size())});
+    out.insert(out.end(), payload.begin(), payload.end());
+    out.push_back(CheckByte(std::span(out).subspan(start)));
+}
+
 Frame BuildFrame(std::uint16_t distanceMm, std::uint8_t status)
 {
-    Frame frame{kFrameHead,
-                kFrameHead,
-                kFrameType,
-                3,
-                static_cast<std::uint8_t>(distanceMm >> 8),
-                static_cast<std::uint8_t>(distanceMm & 0xFF),
-                status,
-                0};
-    frame.back() = CheckByte(std::span(frame).first(frame.size() - 1));
+    const std::uint8_t payload[] = {static_cast<std::uint8_t>(distanceMm >> 8),
+                                    static_cast<std::uint8_t>(distanceMm & 0xFF), status};
+    std::vector<std::uint8_t> bytes;
+    AppendFrame(bytes, kFrameType, payload);
+    Frame frame;
+    std::copy(bytes.begin(), bytes.end(), frame.begin());
     return frame;
 }
 

@@ -23,6 +23,11 @@ using Frame = std::array<std::uint8_t, 8>;
 // Low 8 bits of the sum of the bytes; frames and commands end with it.
 std::uint8_t CheckByte(std::span<const std::uint8_t> bytes);
 
+// Appends a frame: 5A 5A, type, N, the N payload bytes (N below 256) and the
+// check byte of them all. The one frame builder of the simulator, the tests
+// and the benchmarks.
+void AppendFrame(std::vector<std::uint8_t>& out, std::uint8_t type, std::span<const std::uint8_t> payload);
+
 Frame BuildFrame(std::uint16_t distanceMm, std::uint8_t status);
 
 // Finds commands in the received bytes: A5, a command byte, the threshold
