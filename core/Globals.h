@@ -63,7 +63,7 @@ extern std::int32_t RxTotal;
 // (serial/HexCommandWriter.cpp).
 extern std::int32_t TxTotal;
 // The mode and time-code texts that last chose Label13's and Label18's text;
-// ParseReceivedData writes them, FormCreate sets the start value
-// (monitor/ParseReceivedData.cpp).
+// ParseReceivedData writes them, FormCreate (serial/PortDiscovery.cpp) sets
+// the mode text's start value (monitor/ParseReceivedData.cpp).
 extern QString PrevModeText;
 extern QString PrevTimeText;
