@@ -10,7 +10,7 @@
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"
 #include "serial/SerialLink.h"
-#include "tests/support/Pty.h"
+#include "tools/pty/PseudoTerminal.h"
 #include "tools/sensor-sim/Sensor.h"
 
 #include <QApplication>
@@ -64,7 +64,7 @@ void Run(const char* name, const Bytes& stream, std::size_t frames, bool display
     form.show();
     form.Button5->setText(displaysOn ? HexLogOnCaption : HexLogOffCaption);
 
-    Pty pty;
+    PseudoTerminal pty;
     form.ComboBox1->setEditText(QString::fromStdString(pty.slavePath()));
     form.ComboBox2->setEditText(QStringLiteral("115200"));
     form.BitBtn1->click();

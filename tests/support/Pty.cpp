@@ -1,11 +1,8 @@
 #include "tests/support/Pty.h"
 
 #include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
 #include <sys/file.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,73 +17,6 @@ namespace {
 }
 
 } // namespace
-
-Pty::Pty()
-{
-    char name[256] = {};
-    if (openpty(&master_, &slave_, name, nullptr, nullptr) != 0) failed("openpty");
-    slavePath_ = name;
-    termios raw{};
-    tcgetattr(master_, &raw);
-    cfmakeraw(&raw);
-    tcsetattr(master_, TCSANOW, &raw);
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    fcntl(master_, F_SETFD, FD_CLOEXEC);
-    fcntl(slave_, F_SETFD, FD_CLOEXEC);
-}
-
-Pty::~Pty()
-{
-    hangUp();
-    if (slave_ >= 0) ::close(slave_);
-}
-
-void Pty::write(const void* bytes, std::size_t count)
-{
-    const auto* next = static_cast<const std::uint8_t*>(bytes);
-    while (count > 0) {
-        const ssize_t n = ::write(master_, next, count);
-        if (n > 0) {
-            next += n;
-            count -= static_cast<std::size_t>(n);
-        } else if (errno == EAGAIN) {
-            pollfd fd{master_, POLLOUT, 0};
-            ::poll(&fd, 1, 100);
-        } else if (errno != EINTR) {
-            failed("write to pty");
-        }
-    }
-}
-
-std::size_t Pty::writeSome(const void* bytes, std::size_t count)
-{
-    const ssize_t n = ::write(master_, bytes, count);
-    if (n < 0 && errno != EAGAIN && errno != EINTR) failed("write to pty");
-    return n > 0 ? static_cast<std::size_t>(n) : 0;
-}
-
-std::vector<std::uint8_t> Pty::read(std::size_t count, std::chrono::milliseconds timeout)
-{
-    std::vector<std::uint8_t> bytes;
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (bytes.size() < count) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        pollfd fd{master_, POLLIN, 0};
-        if (left.count() <= 0 || ::poll(&fd, 1, static_cast<int>(left.count())) <= 0) break;
-        std::uint8_t chunk[4096];
-        const ssize_t n = ::read(master_, chunk, std::min(sizeof chunk, count - bytes.size()));
-        if (n > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-        else if (n < 0 && errno != EAGAIN && errno != EINTR) break;
-    }
-    return bytes;
-}
-
-void Pty::hangUp()
-{
-    if (master_ < 0) return;
-    ::close(master_);
-    master_ = -1;
-}
 
 PortHolder::PortHolder(const std::string& path)
 {

@@ -87,7 +87,7 @@ void Simulator::Run(const sigset_t& waitMask, const volatile std::sig_atomic_t& 
 
 void Simulator::NotePeer(Clock::time_point now)
 {
-    const bool present = terminal_.PeerPresent();
+    const bool present = terminal_.peerPresent();
     if (present == peer_)
         return;
     if (!present) {
@@ -96,7 +96,7 @@ void Simulator::NotePeer(Clock::time_point now)
         ReadCommands(now);
         out_.clear();
         outSent_ = 0;
-        terminal_.DiscardUnread();
+        terminal_.discardUnread();
         Log("terminal closed");
     } else {
         Log("terminal opened");
@@ -198,7 +198,7 @@ bool Simulator::Finished(Clock::time_point now)
         return true;
     if (waited < kDrainSettle)
         return false;
-    const auto unread = terminal_.UnreadBytes();
+    const auto unread = terminal_.unreadBytes();
     return unread && *unread == 0;
 }
 

@@ -3,9 +3,9 @@
 // The simulator's loop: answers commands and streams frames on the
 // pseudo-terminal while someone holds its slave open.
 
+#include "tools/pty/PseudoTerminal.h"
 #include "tools/sensor-sim/FrameSource.h"
 #include "tools/sensor-sim/Options.h"
-#include "tools/sensor-sim/PseudoTerminal.h"
 #include "tools/sensor-sim/Sensor.h"
 
 #include <chrono>

@@ -1,8 +1,8 @@
 // sensor-sim: a distance sensor played on a pseudo-terminal, for trying the
 // monitor without hardware and for its end-to-end tests.
 
+#include "tools/pty/PseudoTerminal.h"
 #include "tools/sensor-sim/Options.h"
-#include "tools/sensor-sim/PseudoTerminal.h"
 #include "tools/sensor-sim/Simulator.h"
 
 #include <csignal>
@@ -59,7 +59,7 @@ int main(int argc, char** argv)
 
     const sigset_t waitMask = CatchStopSignals();
     try {
-        sensorsim::PseudoTerminal terminal(parsed.options.link);
+        PseudoTerminal terminal(PseudoTerminal::Slave::Released, parsed.options.link);
         std::printf("%s\n", terminal.slavePath().c_str());
         std::fflush(stdout);
         sensorsim::Simulator simulator(parsed.options, terminal);

@@ -1,5 +1,6 @@
-#include "tools/sensor-sim/PseudoTerminal.h"
+#include "tools/pty/PseudoTerminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -10,9 +11,6 @@
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
-#include <vector>
-
-namespace sensorsim {
 
 namespace {
 
@@ -29,6 +27,14 @@ void MakeRaw(int fd, const char* side)
     cfmakeraw(&settings);
     if (tcsetattr(fd, TCSANOW, &settings) != 0)
         Fail(std::string("tcsetattr on the ") + side);
+}
+
+void SetDescriptorFlags(int fd, int statusFlags, const char* side)
+{
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0 || fcntl(fd, F_SETFL, flags | statusFlags) != 0 ||
+        fcntl(fd, F_SETFD, FD_CLOEXEC) != 0)
+        Fail(std::string("fcntl on the ") + side);
 }
 
 std::optional<std::string> LinkTarget(const std::string& path)
@@ -59,31 +65,32 @@ void PlaceLink(const std::string& link, const std::string& target)
 
 } // namespace
 
-PseudoTerminal::PseudoTerminal(const std::string& link)
+PseudoTerminal::PseudoTerminal(Slave slave, const std::string& link)
 {
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, nullptr) != 0)
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0)
         Fail("openpty");
     try {
-        const int flags = fcntl(master_, F_GETFL);
-        if (flags < 0 || fcntl(master_, F_SETFL, flags | O_NONBLOCK) != 0 ||
-            fcntl(master_, F_SETFD, FD_CLOEXEC) != 0)
-            Fail("fcntl on the master");
-        MakeRaw(slave, "slave");
+        SetDescriptorFlags(master_, O_NONBLOCK, "master");
+        if (slave == Slave::Released)
+            MakeRaw(slave_, "slave");
         MakeRaw(master_, "master");
-        const char* name = ttyname(slave);
+        const char* name = ttyname(slave_);
         if (name == nullptr)
             Fail("ttyname");
         slavePath_ = name;
-        close(slave);
-        slave = -1;
+        if (slave == Slave::Kept) {
+            SetDescriptorFlags(slave_, 0, "slave");
+        } else {
+            close(slave_);
+            slave_ = -1;
+        }
         if (!link.empty()) {
             PlaceLink(link, slavePath_);
             link_ = link;
         }
     } catch (...) {
-        if (slave >= 0)
-            close(slave);
+        if (slave_ >= 0)
+            close(slave_);
         close(master_);
         throw;
     }
@@ -91,22 +98,77 @@ PseudoTerminal::PseudoTerminal(const std::string& link)
 
 PseudoTerminal::~PseudoTerminal()
 {
+    hangUp();
+    if (slave_ >= 0)
+        close(slave_);
     if (probe_ >= 0)
         close(probe_);
-    close(master_);
     // Someone may have put another link there meanwhile; leave that one.
     if (!link_.empty() && LinkTarget(link_) == slavePath_)
         unlink(link_.c_str());
 }
 
-bool PseudoTerminal::PeerPresent() const
+void PseudoTerminal::write(const void* bytes, std::size_t count)
+{
+    const auto* next = static_cast<const std::uint8_t*>(bytes);
+    while (count > 0) {
+        const ssize_t n = ::write(master_, next, count);
+        if (n > 0) {
+            next += n;
+            count -= static_cast<std::size_t>(n);
+        } else if (errno == EAGAIN) {
+            pollfd entry{master_, POLLOUT, 0};
+            poll(&entry, 1, 100);
+        } else if (errno != EINTR) {
+            Fail("write to the master");
+        }
+    }
+}
+
+std::size_t PseudoTerminal::writeSome(const void* bytes, std::size_t count)
+{
+    const ssize_t n = ::write(master_, bytes, count);
+    if (n < 0 && errno != EAGAIN && errno != EINTR)
+        Fail("write to the master");
+    return n > 0 ? static_cast<std::size_t>(n) : 0;
+}
+
+std::vector<std::uint8_t> PseudoTerminal::read(std::size_t count, std::chrono::milliseconds timeout)
+{
+    std::vector<std::uint8_t> bytes;
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (bytes.size() < count) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        pollfd entry{master_, POLLIN, 0};
+        if (left.count() <= 0 || poll(&entry, 1, static_cast<int>(left.count())) <= 0)
+            break;
+        std::uint8_t chunk[4096];
+        const ssize_t n = ::read(master_, chunk, std::min(sizeof chunk, count - bytes.size()));
+        if (n > 0)
+            bytes.insert(bytes.end(), chunk, chunk + n);
+        else if (n < 0 && errno != EAGAIN && errno != EINTR)
+            break;
+    }
+    return bytes;
+}
+
+void PseudoTerminal::hangUp()
+{
+    if (master_ < 0)
+        return;
+    close(master_);
+    master_ = -1;
+}
+
+bool PseudoTerminal::peerPresent() const
 {
     // With no slave descriptor open anywhere the master reports a hang-up.
     pollfd entry{master_, POLLIN, 0};
     return poll(&entry, 1, 0) >= 0 && (entry.revents & POLLHUP) == 0;
 }
 
-void PseudoTerminal::DiscardUnread()
+void PseudoTerminal::discardUnread()
 {
     const int slave = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (slave < 0)
@@ -115,7 +177,7 @@ void PseudoTerminal::DiscardUnread()
     close(slave);
 }
 
-std::optional<int> PseudoTerminal::UnreadBytes()
+std::optional<int> PseudoTerminal::unreadBytes()
 {
     if (probe_ < 0)
         probe_ = open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -124,5 +186,3 @@ std::optional<int> PseudoTerminal::UnreadBytes()
         return std::nullopt;
     return queued;
 }
-
-} // namespace sensorsim
