@@ -5,6 +5,7 @@
 #include "tests/support/FaultInjectingApi.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/Watchdog.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QTest>
@@ -55,7 +56,13 @@ protected:
         ASSERT_TRUE(presenter.shown.empty());
     }
 
-    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A failed send and a close tear the port down, which waits for the
+    // watcher without a bound of its own.
+    void click(QAbstractButton* button)
+    {
+        const Watchdog limit("a click on " + button->objectName().toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
 
     std::vector<std::uint8_t> sendAndReceive(const QString& text, std::size_t expected)
     {
