@@ -257,13 +257,13 @@ TEST_F(PortOpenClose, NoCreateThreadBoxHoldsBackClicksOnTheMainWindow)
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(widget);
             if (!box || !box->isVisible()) continue;
-            if (box->text() != u"No CreateThread!"_s || answered) {
+            if (box->text() != u"No CreateThread!"_s) {
                 // A box of an open that a click let through.
                 otherBoxes << box->text();
                 box->button(QMessageBox::Ok)->click();
                 return;
             }
-            answered = true;
+            if (std::exchange(answered, true)) continue;
             owner = box->parentWidget();
             // Outside this handler, so that it can close a box the clicks bring.
             QTimer::singleShot(0, box, [&, box] {
