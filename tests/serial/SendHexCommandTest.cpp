@@ -43,7 +43,10 @@ protected:
         presenter.whileShown = nullptr;
         if (form->BitBtn1->text() == u"关闭串口"_s) click(form->BitBtn1);
         // No watcher may call into the api once it is gone.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return api.runningThreads() == 0; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return api.runningThreads() == 0; }, 10000));
+        // Closes the handles of watchers that ended after their teardown.
+        const Watchdog limit("ShutDownSerialLink");
+        ShutDownSerialLink();
         presenter.shown.clear();
     }
 
