@@ -13,18 +13,19 @@ namespace {
 // message's event loop) does nothing.
 bool TickRunning = false;
 
-void SendCommandBox(TForm1& form)
+// False once a message has been shown and closed.
+bool SendCommandBox(TForm1& form)
 {
     if (!form.PortOpen) {
         platform::ShowMessage(QStringLiteral("未打开串口"));
-        return;
+        return false;
     }
     const QString text = form.ComboBox3->currentText();
     if (text.isEmpty()) {
         platform::ShowMessage(QStringLiteral("缓冲区为空"));
-        return;
+        return false;
     }
-    SendHexCommand(text);
+    return SendHexCommand(text);
 }
 
 } // namespace
@@ -50,7 +51,12 @@ void TForm1::Timer1Timer(QObject*)
         Running() { TickRunning = true; }
         ~Running() { TickRunning = false; }
     } running;
-    SendCommandBox(*this);
+    if (SendCommandBox(*this)) return;
+    // The message is modal: were the ticks to go on, the next one would bring
+    // it back at once and the operator could neither stop auto-send nor
+    // leave. One message per failure, then auto-send is off.
+    Timer1->stop();
+    Button4->setText(AutoSendOffCaption);
 }
 
 void TForm1::Button4Click(QObject*)

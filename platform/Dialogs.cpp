@@ -33,7 +33,7 @@ public:
             box->exec();
             break;
         case BoxKind::Owned:
-            box->setParent(QApplication::activeWindow(), box->windowFlags());
+            box->setParent(request.owner->window(), box->windowFlags());
             box->setWindowModality(Qt::WindowModal);
             box->exec();
             break;
@@ -79,7 +79,7 @@ void ShowMessage(const QString& text)
 void MessageBoxA(QWidget* owner, const QString& text, const QString& caption)
 {
     const DialogRequest request{owner ? BoxKind::Owned : BoxKind::Ownerless,
-                                caption.isNull() ? QStringLiteral("Error") : caption, text};
+                                caption.isNull() ? QStringLiteral("Error") : caption, text, owner};
     if (onUiThread()) {
         current->present(request);
         return;

@@ -19,6 +19,7 @@ struct DialogRequest {
     BoxKind kind;
     QString caption;
     QString text;
+    QWidget* owner = nullptr; // the owner window of an Owned box
 };
 
 // Shows a box and returns once it has been dismissed; always called on the UI
@@ -36,7 +37,8 @@ void SetDialogPresenter(DialogPresenter* presenter);
 void ShowMessage(const QString& text);
 
 // A message box with an OK button. owner == nullptr gives a box without owner
-// window; a null caption gives the system's default caption. Callable from any
+// window; with an owner, that window takes no input while the box is shown. A
+// null caption gives the system's default caption. Callable from any
 // thread: from another thread the box is shown on the UI thread and the caller
 // waits until it is dismissed (or the program is on its way out).
 void MessageBoxA(QWidget* owner, const QString& text, const QString& caption);

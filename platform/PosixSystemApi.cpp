@@ -2,6 +2,7 @@
 
 #include "platform/CommNotifyEvent.h"
 #include "platform/PortPath.h"
+#include "platform/SerialLine.h"
 #include "platform/TtyControl.h"
 
 #include <QCoreApplication>
@@ -179,9 +180,12 @@ public:
     {
         if (!path) return failNull(ERROR_INVALID_PARAMETER);
         const std::string device = DevicePath(path);
-        struct stat info {};
-        if (::stat(device.c_str(), &info) != 0) return failNull(fromErrno(errno));
-        if (!S_ISCHR(info.st_mode)) return failNull(ERROR_FILE_NOT_FOUND);
+        // Opening has effects of its own on some devices (ptmx makes a new
+        // terminal, a watchdog starts): anything but a serial line is
+        // refused untouched, like a missing port.
+        struct stat checked {};
+        if (::stat(device.c_str(), &checked) != 0) return failNull(fromErrno(errno));
+        if (!IsSerialLine(device)) return failNull(ERROR_FILE_NOT_FOUND);
 
         auto port = std::make_unique<PortObject>();
         port->fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -190,9 +194,9 @@ public:
             closePortFds(*port);
             return failNull(error);
         };
-        // A device that is no terminal (/dev/null, /dev/zero) is no port.
-        if (::fstat(port->fd, &info) != 0 || !S_ISCHR(info.st_mode) || !tty::IsTerminal(port->fd))
-            return refuse(ERROR_FILE_NOT_FOUND);
+        // The path was pointed elsewhere between the check and the open.
+        struct stat opened {};
+        if (::fstat(port->fd, &opened) != 0 || opened.st_rdev != checked.st_rdev) return refuse(ERROR_FILE_NOT_FOUND);
         // flock keeps out every process that locks too, root included;
         // TIOCEXCL keeps out other users' plain opens.
         if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0) return refuse(fromErrno(errno));
@@ -272,8 +276,7 @@ public:
     {
         if (!port) return fail(ERROR_INVALID_HANDLE);
         COMSTAT queues;
-        if (!tty::QueuedInput(port->fd, queues.cbInQue) || !tty::QueuedOutput(port->fd, queues.cbOutQue))
-            return failErrno();
+        if (!tty::QueuedInput(port->fd, queues.cbInQue)) return failErrno();
         if (errors) *errors = 0;
         if (status) *status = queues;
         return true;

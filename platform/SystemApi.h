@@ -35,12 +35,7 @@ constexpr std::uint32_t PURGE_TXCLEAR = 0x0004;
 constexpr std::uint32_t PURGE_RXCLEAR = 0x0008;
 constexpr std::uint32_t SETDTR = 5;
 constexpr std::uint8_t NOPARITY = 0;
-constexpr std::uint8_t ODDPARITY = 1;
-constexpr std::uint8_t EVENPARITY = 2;
-constexpr std::uint8_t MARKPARITY = 3;
-constexpr std::uint8_t SPACEPARITY = 4;
 constexpr std::uint8_t ONESTOPBIT = 0;
-constexpr std::uint8_t TWOSTOPBITS = 2;
 
 constexpr int WM_COMMNOTIFY = 0x44;
 
@@ -62,19 +57,20 @@ struct COMMTIMEOUTS {
 // Line settings. SetCommState always makes the line raw and binary: no echo,
 // no line editing, no character translation and no XON/XOFF (a terminal
 // default on Linux that would swallow the bytes 0x11 and 0x13 of a binary
-// stream). Hardware flow control is carried as read and written back.
+// stream). Hardware flow control is carried as read and written back. The
+// one frame format is 8 data bits, no parity, one stop bit: GetCommState
+// leaves those three members as they were and SetCommState refuses others.
 struct DCB {
     std::uint32_t DCBlength = 0;
     std::uint32_t BaudRate = 0; // any rate from 1 to INT32_MAX
-    std::uint8_t ByteSize = 0;  // 5 to 8
-    std::uint8_t Parity = 0;    // NOPARITY ... SPACEPARITY
-    std::uint8_t StopBits = 0;  // ONESTOPBIT or TWOSTOPBITS
+    std::uint8_t ByteSize = 0;  // 8
+    std::uint8_t Parity = 0;    // NOPARITY
+    std::uint8_t StopBits = 0;  // ONESTOPBIT
     bool fOutxCtsFlow = false;  // RTS/CTS hardware flow control
 };
 
 struct COMSTAT {
     std::uint32_t cbInQue = 0;
-    std::uint32_t cbOutQue = 0;
 };
 
 struct OVERLAPPED {
@@ -92,8 +88,10 @@ public:
     // Serial port, opened for exclusive overlapped use. path is "\\.\" + the
     // port name: a name starting with "/" is a device path as it stands,
     // "COM1" to "COM256" (any case) are /dev/ttyS0 to /dev/ttyS255, any other
-    // name is looked for in /dev. Only an existing terminal device opens;
-    // one that another process holds fails with ERROR_ACCESS_DENIED.
+    // name is looked for in /dev. Only an existing serial line opens (see
+    // IsSerialLine; anything else fails with ERROR_FILE_NOT_FOUND without
+    // being opened); one that another process holds fails with
+    // ERROR_ACCESS_DENIED.
     virtual PortHandle CreateFileA(const char* path) = 0;
     // Only the time-outs that make a read return at once are taken:
     // ReadIntervalTimeout MAXDWORD and every total 0.
@@ -102,6 +100,8 @@ public:
     // have their driver's sizes.
     virtual bool SetupComm(PortHandle port, std::uint32_t inQueue, std::uint32_t outQueue) = 0;
     virtual bool GetCommState(PortHandle port, DCB& dcb) = 0;
+    // Fails, leaving the line as it was, when the driver puts a speed of its
+    // own in place of BaudRate (see tty::SpeedTaken).
     virtual bool SetCommState(PortHandle port, const DCB& dcb) = 0;
     // mask: 0 or EV_RXCHAR. Changing it ends a pending comm-event wait, which
     // then reports no event.

@@ -10,20 +10,24 @@
 
 namespace platform::tty {
 
-// Whether fd is a terminal (its line settings can be read).
-bool IsTerminal(int fd);
-
-// Speed (the output speed), data bits, parity, stop bits and RTS/CTS.
+// Speed (the output speed) and RTS/CTS.
 bool ReadLine(int fd, DCB& dcb);
 
-// Raw binary mode with the settings of dcb; the speed may be any rate.
-// Values outside the DCB's ranges fail with EINVAL and change nothing.
+// Raw binary 8N1 with the speed and RTS/CTS of dcb; the speed may be any
+// rate. Values outside the DCB's ranges, and a speed the driver does not
+// take, fail with EINVAL and leave the line as it was.
 bool WriteLine(int fd, const DCB& dcb);
+
+// Whether the driver took the asked speed: Linux drivers put the nearest
+// rate they can make in place of one they cannot, and report what they set.
+// Within 2 % the line still works (a 10-bit frame tolerates about 5 %
+// between both ends), so a rate rounded to the driver's divisor counts as
+// taken; further off the port would run at a speed nobody chose.
+bool SpeedTaken(std::uint32_t asked, std::uint32_t reported);
 
 bool SetExclusive(int fd, bool exclusive);
 bool RaiseDtr(int fd);
 bool QueuedInput(int fd, std::uint32_t& count);
-bool QueuedOutput(int fd, std::uint32_t& count);
 bool Flush(int fd, bool input, bool output);
 
 } // namespace platform::tty

@@ -44,6 +44,7 @@ std::uint32_t AwaitCommEvent(OVERLAPPED& waitRecord)
 void CommWatchThread(DoneFlag& leftLoop)
 {
     OVERLAPPED waitRecord;
+    // Never signalled: the comm layer's result wait needs no event.
     waitRecord.hEvent = Sys().CreateEventA(true, false);
     if (!waitRecord.hEvent) {
         leftLoop.raise();
@@ -98,6 +99,7 @@ void TForm1::WMCommNotify(int, std::uintptr_t, std::intptr_t)
             return;
         }
         // Under way: what that very read reports once complete, even a failure.
+        // The comm layer's reads never pend, so it never brings a read here.
         got = 0;
         Sys().GetOverlappedResult(ComHandle, &ReadOverlapped, &got, INFINITE);
     }

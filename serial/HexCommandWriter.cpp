@@ -84,6 +84,7 @@ bool WritePiece(QByteArrayView piece)
 {
     auto& sys = platform::Sys();
     platform::OVERLAPPED overlapped;
+    // Never signalled: the comm layer's result wait needs no event.
     if (ComHandle) overlapped.hEvent = sys.CreateEventA(true, false);
     if (!overlapped.hEvent || !Write(overlapped, piece)) {
         FailWrite(overlapped.hEvent);
@@ -95,7 +96,7 @@ bool WritePiece(QByteArrayView piece)
 
 } // namespace
 
-void SendHexCommand(const QString& text)
+bool SendHexCommand(const QString& text)
 {
     const QByteArray bytes = HexCommandBytes(text);
     // Wraps like the 32-bit counter it is.
@@ -104,6 +105,7 @@ void SendHexCommand(const QString& text)
 
     for (qsizetype offset = 0; offset < bytes.size(); offset += CommandAreaSize) {
         if (!WritePiece(QByteArrayView(bytes).sliced(offset, std::min(CommandAreaSize, bytes.size() - offset))))
-            return;
+            return false;
     }
+    return true;
 }

@@ -3,4 +3,6 @@
 #include <QString>
 
 // Converts hex command text to bytes, counts them and writes them to the port.
-void SendHexCommand(const QString& text);
+// False once it has reported a failed write and the operator has closed the
+// message.
+bool SendHexCommand(const QString& text);

@@ -6,6 +6,7 @@
 #include "platform/SystemApi.h"
 #include "serial/SerialLink.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
@@ -33,6 +34,9 @@ std::shared_ptr<DoneFlag> WatcherLeftLoop;
 std::vector<ThreadHandle> EndingWatchers;
 // Teardowns under way (one may run inside another's wait).
 int TearDownsRunning = 0;
+// Set while an open runs: a message it shows, or a teardown's wait inside
+// it, handles events, and a click must not start a second open meanwhile.
+bool OpenRunning = false;
 
 void SetCaptionColour(QWidget& button, const QColor& colour)
 {
@@ -90,6 +94,7 @@ void OpenPort(TForm1& form)
     COMMTIMEOUTS timeouts;
     timeouts.ReadIntervalTimeout = MAXDWORD;
     Sys().SetCommTimeouts(ComHandle, timeouts);
+    // Accepted but not honoured: a Linux terminal's queues have its driver's sizes.
     Sys().SetupComm(ComHandle, 4096, 1024);
 
     DCB dcb;
@@ -136,9 +141,11 @@ void Notice(const QString& text)
 
 void TForm1::BitBtn1Click(QObject*)
 {
-    if (TearDownsRunning > 0) return;
+    if (TearDownsRunning > 0 || OpenRunning) return;
     const QString caption = BitBtn1->text();
     if (caption == PortClosedCaption) {
+        OpenRunning = true;
+        const auto opened = qScopeGuard([] { OpenRunning = false; });
         OpenPort(*this);
     } else if (caption == PortOpenCaption) {
         Button1->click();
@@ -173,6 +180,7 @@ void TearDownPort(bool purge)
         }
     }
 
+    // PURGE_RXABORT ends nothing here: the comm layer's reads never pend.
     if (purge && ComHandle)
         Sys().PurgeComm(ComHandle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     CloseLinkHandles();

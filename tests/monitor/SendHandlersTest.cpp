@@ -184,29 +184,56 @@ TEST_F(SendHandlers, PeriodOfZeroNeverTicks)
     EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
 }
 
-TEST_F(SendHandlers, TicksWithoutPortRefuseOneMessageAtATime)
+// Once the message a tick opened is closed, auto-send is off: were it to run
+// on, the next tick would bring the modal message back at once.
+TEST_F(SendHandlers, TickThatRefusesShowsOneMessageAndStopsAutoSend)
 {
-    int depth = 0;
-    int deepest = 0;
-    presenter.whileShown = [&](const platform::DialogRequest&) {
-        deepest = std::max(deepest, ++depth);
-        // Several periods pass while the message is open; the timer keeps running.
-        QTest::qWait(80);
-        // Qt holds back a timer's own nested activation; a tick that does
-        // arrive meanwhile must do nothing as well.
-        if (depth == 1) form->Timer1Timer(form->Timer1);
-        EXPECT_TRUE(form->Timer1->isActive());
-        --depth;
+    struct Case {
+        bool portOpen;
+        QString text;
+        QString message;
     };
-    form->ComboBox4->setEditText(u"10"_s);
-    click(form->Button4);
-    EXPECT_TRUE(presenter.shown.empty()) << "switching on sends nothing by itself";
+    const Case cases[] = {
+        {false, u"A5 45 EA"_s, u"未打开串口"_s},
+        {true, QString(), u"缓冲区为空"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        presenter.shown.clear();
+        form->PortOpen = c.portOpen;
+        form->ComboBox3->setEditText(c.text);
+        int depth = 0;
+        int deepest = 0;
+        bool runningWhileShown = false;
+        presenter.whileShown = [&](const platform::DialogRequest&) {
+            deepest = std::max(deepest, ++depth);
+            // Several periods pass while the message is open.
+            QTest::qWait(80);
+            // Qt holds back a timer's own nested activation; a tick that does
+            // arrive meanwhile must do nothing as well.
+            if (depth == 1) form->Timer1Timer(form->Timer1);
+            runningWhileShown = form->Timer1->isActive() && form->Button4->text() == AutoSendOnCaption;
+            --depth;
+        };
+        form->ComboBox4->setEditText(u"10"_s);
+        click(form->Button4);
+        EXPECT_TRUE(presenter.shown.empty()) << "switching on sends nothing by itself";
 
-    EXPECT_TRUE(QTest::qWaitFor([&] { return presenter.shown.size() >= 3; }, 5000));
-    click(form->Button4);
-    EXPECT_EQ(deepest, 1);
-    for (const QString& text : ShownTexts()) EXPECT_EQ(text, u"未打开串口"_s);
-    EXPECT_EQ(TxTotal, 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer1->isActive(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(ShownTexts(), QStringList{c.message});
+        EXPECT_EQ(deepest, 1);
+        EXPECT_TRUE(runningWhileShown);
+        EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
+        EXPECT_EQ(TxTotal, 0);
+
+        presenter.whileShown = nullptr;
+        click(form->Button4);
+        EXPECT_TRUE(form->Timer1->isActive()) << "the next click starts it again";
+        EXPECT_EQ(form->Button4->text(), AutoSendOnCaption);
+        click(form->Button4);
+    }
+    form->PortOpen = false;
 }
 
 } // namespace

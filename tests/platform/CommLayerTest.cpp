@@ -1,6 +1,9 @@
 #include "platform/CommNotifyEvent.h"
 #include "platform/PortPath.h"
+#include "platform/PosixSystemApi.h"
+#include "platform/SerialLine.h"
 #include "platform/SystemApi.h"
+#include "platform/TtyControl.h"
 #include "tests/support/Pty.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +12,11 @@
 #include <QObject>
 #include <QThread>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +38,19 @@ std::string portPath(const std::string& name)
     return R"(\\.\)" + name;
 }
 
+// The longest any wait of these tests may take: a wait that does not end
+// fails the test instead of hanging it.
+constexpr std::uint32_t LimitMs = 10000;
+
+// The line settings the serial link applies.
+void Set8N1(DCB& dcb, std::uint32_t speed)
+{
+    dcb.BaudRate = speed;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+}
+
 // Opens and configures a pty slave as the serial link does.
 class OpenPort : public ::testing::Test {
 protected:
@@ -42,10 +63,7 @@ protected:
         ASSERT_TRUE(Sys().SetCommTimeouts(port, timeouts));
         DCB dcb;
         ASSERT_TRUE(Sys().GetCommState(port, dcb));
-        dcb.BaudRate = 9600;
-        dcb.ByteSize = 8;
-        dcb.Parity = NOPARITY;
-        dcb.StopBits = ONESTOPBIT;
+        Set8N1(dcb, 9600);
         ASSERT_TRUE(Sys().SetCommState(port, dcb));
         ASSERT_TRUE(Sys().SetCommMask(port, EV_RXCHAR));
     }
@@ -93,7 +111,7 @@ protected:
             wait.ok = Sys().WaitCommEvent(port, wait.mask, &record);
             if (!wait.ok && Sys().GetLastError() == ERROR_IO_PENDING) {
                 std::uint32_t unused;
-                wait.ok = Sys().GetOverlappedResult(port, &record, &unused, INFINITE);
+                wait.ok = Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
             }
             if (!wait.ok) wait.error = Sys().GetLastError();
             return wait;
@@ -163,22 +181,133 @@ TEST(CommOpen, RefusesAPortThatAnotherProcessHolds)
     if (port) Sys().CloseHandle(port);
 }
 
-TEST(CommOpen, OpensOnlyExistingTerminalsAndCreatesNothing)
+// Everything but a serial line is refused as missing, without being opened:
+// a FIFO nobody opened has no reader, files keep their size, nothing is made.
+TEST(CommOpen, OpensOnlySerialLines)
 {
+    Pty pty;
     const auto dir = std::filesystem::temp_directory_path() / ("comm-open-" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const auto regular = dir / "file";
     std::ofstream(regular) << "data";
+    const auto fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const auto missing = dir / "missing";
+    const auto linkToPty = dir / "link-to-pty";
+    std::filesystem::create_symlink(pty.slavePath(), linkToPty);
+    const auto linkToZero = dir / "link-to-zero";
+    std::filesystem::create_symlink("/dev/zero", linkToZero);
 
-    const std::string cases[] = {"/dev/null", regular.string(), missing.string(), dir.string(), ""};
-    for (const auto& name : cases) {
-        EXPECT_EQ(Sys().CreateFileA(portPath(name).c_str()), nullptr) << name;
-        EXPECT_EQ(Sys().GetLastError(), ERROR_FILE_NOT_FOUND) << name;
+    const std::pair<std::string, bool> cases[] = {
+        {pty.slavePath(), true},
+        {linkToPty.string(), true},
+        {"/dev/ptmx", false},
+        {"/dev/pts/ptmx", false},
+        {"/dev/console", false},
+        {"/dev/tty0", false},
+        {"/dev/zero", false},
+        {"/dev/null", false},
+        {linkToZero.string(), false},
+        {fifo.string(), false},
+        {dir.string(), false},
+        {regular.string(), false},
+        {missing.string(), false},
+        {"", false},
+    };
+    for (const auto& [name, serial] : cases) {
+        SCOPED_TRACE(name);
+        struct stat info {};
+        if (name.starts_with("/dev/") && ::stat(name.c_str(), &info) != 0) continue; // not on this system
+        EXPECT_EQ(IsSerialLine(name), serial);
+        PortHandle port = Sys().CreateFileA(portPath(name).c_str());
+        EXPECT_EQ(port != nullptr, serial);
+        if (port)
+            Sys().CloseHandle(port);
+        else
+            EXPECT_EQ(Sys().GetLastError(), ERROR_FILE_NOT_FOUND);
     }
+    EXPECT_LT(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK), 0) << "the FIFO was never opened";
+    EXPECT_EQ(errno, ENXIO);
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_EQ(std::filesystem::file_size(regular), 4u);
     std::filesystem::remove_all(dir);
+}
+
+// A character device other than a pseudo-terminal is a serial line when sysfs
+// files it under the tty class.
+TEST(CommOpen, SysfsClassDecidesForOtherDevices)
+{
+    const auto root = std::filesystem::temp_directory_path() / ("fake-sysfs-" + std::to_string(::getpid()));
+    struct stat zero {};
+    ASSERT_EQ(::stat("/dev/zero", &zero), 0);
+    const std::string entry = std::to_string(major(zero.st_rdev)) + ":" + std::to_string(minor(zero.st_rdev));
+    const auto device = root / "dev/char" / entry;
+    std::filesystem::create_directories(device);
+    std::filesystem::create_directories(root / "class/tty");
+    std::filesystem::create_directories(root / "class/mem");
+
+    EXPECT_FALSE(IsSerialLine("/dev/zero", root.string())) << "no sysfs entry";
+    std::filesystem::create_directory_symlink("../../../class/mem", device / "subsystem");
+    EXPECT_FALSE(IsSerialLine("/dev/zero", root.string()));
+    std::filesystem::remove(device / "subsystem");
+    std::filesystem::create_directory_symlink("../../../class/tty", device / "subsystem");
+    EXPECT_TRUE(IsSerialLine("/dev/zero", root.string()));
+    EXPECT_FALSE(IsSerialLine("/dev/zero")) << "the real sysfs files it under mem";
+    std::filesystem::remove_all(root);
+}
+
+// The terminal a program was started from is no port: neither as /dev/tty nor
+// by its own name. Opening it would leave the shell's terminal raw and
+// exclusive. A child process with a pseudo-terminal as its controlling
+// terminal tries both.
+TEST(CommOpen, RefusesTheControllingTerminal)
+{
+    Pty pty;
+    const std::string slave = pty.slavePath();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setsid() < 0) ::_exit(10);
+        const int terminal = ::open(slave.c_str(), O_RDWR);
+        if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) ::_exit(11);
+        int refused = 0;
+        for (const std::string& name : {std::string("/dev/tty"), slave}) {
+            const PortHandle port = PosixApi().CreateFileA(portPath(name).c_str());
+            if (!port && PosixApi().GetLastError() == ERROR_FILE_NOT_FOUND) ++refused;
+        }
+        ::_exit(refused == 2 ? 0 : 1);
+    }
+    int status = -1;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitMs);
+    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(1ms);
+    if (!WIFEXITED(status)) ::kill(child, SIGKILL), ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: no controlling terminal; 1: a port opened";
+
+    int exclusive = -1;
+    ASSERT_EQ(::ioctl(pty.slave(), TIOCGEXCL, &exclusive), 0);
+    EXPECT_EQ(exclusive, 0) << "the terminal was left untouched";
+    PortHandle port = PosixApi().CreateFileA(portPath(slave).c_str());
+    EXPECT_NE(port, nullptr) << "for this process, which it does not control, it is a port";
+    if (port) PosixApi().CloseHandle(port);
+}
+
+TEST(CommLine, SpeedTakenWithinTwoPercentOfTheAskedOne)
+{
+    struct Case {
+        std::uint32_t asked;
+        std::uint32_t reported;
+        bool taken;
+    };
+    const Case cases[] = {
+        {9600, 9600, true},       {115200, 115200, true},   {115200, 115384, true}, // divisor rounding
+        {57000, 56000, true},     {250000, 255000, true},   {250000, 255001, false},
+        {250000, 244999, false},  {12345, 9600, false},     {3000000, 921600, false}, // the driver's maximum
+        {1, 0, false},            {0x7FFFFFFF, 0x7FFFFFFF, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(tty::SpeedTaken(c.asked, c.reported), c.taken) << c.asked << " read back as " << c.reported;
 }
 
 TEST_F(OpenPort, TakesAnyPositiveSpeedAndMakesTheLineRaw8N1)
@@ -186,21 +315,31 @@ TEST_F(OpenPort, TakesAnyPositiveSpeedAndMakesTheLineRaw8N1)
     for (std::uint32_t speed : {9600u, 115200u, 1u, 12345u, 250000u, 3000000u, 0x7FFFFFFFu}) {
         DCB dcb;
         ASSERT_TRUE(Sys().GetCommState(port, dcb));
-        dcb.BaudRate = speed;
+        Set8N1(dcb, speed);
         ASSERT_TRUE(Sys().SetCommState(port, dcb)) << speed;
         DCB read;
         ASSERT_TRUE(Sys().GetCommState(port, read));
         EXPECT_EQ(read.BaudRate, speed);
-        EXPECT_EQ(read.ByteSize, 8);
-        EXPECT_EQ(read.Parity, NOPARITY);
-        EXPECT_EQ(read.StopBits, ONESTOPBIT);
     }
-    for (std::uint32_t speed : {0u, 0x80000000u}) {
+    // Refused speeds and frame formats leave the line as it was.
+    struct Refused {
+        std::uint32_t speed;
+        std::uint8_t byteSize, parity, stopBits;
+    };
+    for (const Refused& r : {Refused{0, 8, NOPARITY, ONESTOPBIT}, Refused{0x80000000u, 8, NOPARITY, ONESTOPBIT},
+                             Refused{9600, 7, NOPARITY, ONESTOPBIT}, Refused{9600, 8, 2, ONESTOPBIT},
+                             Refused{9600, 8, NOPARITY, 2}}) {
         DCB dcb;
         Sys().GetCommState(port, dcb);
-        dcb.BaudRate = speed;
-        EXPECT_FALSE(Sys().SetCommState(port, dcb)) << speed;
+        Set8N1(dcb, r.speed);
+        dcb.ByteSize = r.byteSize;
+        dcb.Parity = r.parity;
+        dcb.StopBits = r.stopBits;
+        EXPECT_FALSE(Sys().SetCommState(port, dcb)) << r.speed;
         EXPECT_EQ(Sys().GetLastError(), ERROR_INVALID_PARAMETER);
+        DCB read;
+        Sys().GetCommState(port, read);
+        EXPECT_EQ(read.BaudRate, 0x7FFFFFFFu);
     }
 
     const termios line = slaveSettings(pty);
@@ -220,7 +359,7 @@ TEST_F(OpenPort, KeepsHardwareFlowControlAsRead)
         DCB dcb;
         ASSERT_TRUE(Sys().GetCommState(port, dcb));
         EXPECT_EQ(dcb.fOutxCtsFlow, rtscts);
-        dcb.BaudRate = 115200;
+        Set8N1(dcb, 115200);
         ASSERT_TRUE(Sys().SetCommState(port, dcb));
         EXPECT_EQ((slaveSettings(pty).c_cflag & CRTSCTS) != 0, rtscts);
     }
@@ -343,7 +482,7 @@ TEST_F(OpenPort, WriteThatCannotFinishAtOnceCompletesThroughTheResultWait)
     EXPECT_EQ(Sys().GetLastError(), WAIT_TIMEOUT) << "nobody reads the other side: the bound runs out";
 
     auto reader = std::async(std::launch::async, [&] { return pty.read(bytes.size(), 20s); });
-    ASSERT_TRUE(Sys().GetOverlappedResult(port, &record, &transferred, INFINITE));
+    ASSERT_TRUE(Sys().GetOverlappedResult(port, &record, &transferred, 2 * LimitMs));
     EXPECT_EQ(transferred, bytes.size());
     EXPECT_EQ(reader.get(), bytes);
     EXPECT_TRUE(Sys().GetOverlappedResult(port, &record, &transferred, 0)) << "a finished write reports again";
@@ -362,14 +501,14 @@ TEST_F(OpenPort, PendingWriteEndsOnCancelPurgeOrHangUp)
     OVERLAPPED cancelled;
     startWrite(cancelled);
     ASSERT_TRUE(Sys().CancelIo(port));
-    EXPECT_FALSE(Sys().GetOverlappedResult(port, &cancelled, &transferred, INFINITE));
-    EXPECT_EQ(Sys().GetLastError(), ERROR_OPERATION_ABORTED);
+    EXPECT_FALSE(Sys().GetOverlappedResult(port, &cancelled, &transferred, LimitMs));
+    ASSERT_EQ(Sys().GetLastError(), ERROR_OPERATION_ABORTED);
 
     OVERLAPPED purged;
     startWrite(purged);
     ASSERT_TRUE(Sys().PurgeComm(port, PURGE_TXABORT | PURGE_TXCLEAR | PURGE_RXABORT | PURGE_RXCLEAR));
-    EXPECT_FALSE(Sys().GetOverlappedResult(port, &purged, &transferred, INFINITE));
-    EXPECT_EQ(Sys().GetLastError(), ERROR_OPERATION_ABORTED);
+    EXPECT_FALSE(Sys().GetOverlappedResult(port, &purged, &transferred, LimitMs));
+    ASSERT_EQ(Sys().GetLastError(), ERROR_OPERATION_ABORTED);
 
     OVERLAPPED hungUp;
     startWrite(hungUp);
@@ -411,7 +550,7 @@ TEST(CommEvents, ManualAndAutoResetEvents)
     Sys().ResetEvent(manual);
     EXPECT_EQ(Sys().WaitForSingleObject(manual, 10), WAIT_TIMEOUT);
     std::thread setter([&] { Sys().SetEvent(manual); });
-    EXPECT_EQ(Sys().WaitForSingleObject(manual, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(Sys().WaitForSingleObject(manual, LimitMs), WAIT_OBJECT_0);
     setter.join();
     Sys().CloseHandle(manual);
 
@@ -424,11 +563,11 @@ TEST(CommEvents, ManualAndAutoResetEvents)
 TEST(CommThreads, ThreadRunsAtOnceAndItsEndIsAwaited)
 {
     EventHandle go = Sys().CreateEventA(true, false);
-    ThreadHandle thread = Sys().CreateThread([go] { Sys().WaitForSingleObject(go, INFINITE); });
+    ThreadHandle thread = Sys().CreateThread([go] { Sys().WaitForSingleObject(go, LimitMs); });
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(Sys().WaitForSingleObject(thread, 20), WAIT_TIMEOUT);
     Sys().SetEvent(go);
-    EXPECT_EQ(Sys().WaitForSingleObject(thread, INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(Sys().WaitForSingleObject(thread, LimitMs), WAIT_OBJECT_0);
     EXPECT_TRUE(Sys().CloseHandle(thread));
     Sys().CloseHandle(go);
 }

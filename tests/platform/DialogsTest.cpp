@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <atomic>
@@ -61,8 +62,11 @@ TEST(Dialogs, BoxFromAnotherThreadIsShownOnTheUiThreadAndWaitedFor)
         platform::MessageBoxA(nullptr, "PostMessage Error !", "Notice");
         returned = true;
     });
-    while (!returned) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const bool shown = QTest::qWaitFor([&] { return returned.load(); }, 10000);
+    // Releases the thread if it was not, so that the test fails instead of hanging.
+    if (!shown) platform::AbandonPendingBoxes();
     watcher.join();
+    ASSERT_TRUE(shown);
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(presenter.shown[0].text, "PostMessage Error !");
 }

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <thread>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -305,8 +306,10 @@ TEST_F(CommWatch, StepsAfterAMessageActOnlyOnTheirOwnPort)
         openAndStart();
         const int purges = api.count(Call::PurgeComm);
         const int portsClosed = api.count(Call::ClosePort);
+        // Once: the box is still shown while this runs, so the action stays set.
+        bool acted = false;
         presenter.whileShown = [&](const DialogRequest&) {
-            presenter.whileShown = nullptr;
+            if (std::exchange(acted, true)) return;
             click(form->BitBtn1);
             if (c.reopen) openAndStart();
         };
@@ -327,6 +330,64 @@ TEST_F(CommWatch, StepsAfterAMessageActOnlyOnTheirOwnPort)
             click(form->BitBtn1);
         }
     }
+}
+
+// A driver that queues more than one batch (a pseudo-terminal queues about
+// 4 KB, so the fault injector reports the larger queue): a read asks for
+// 10241 bytes at most, and the bytes that are there reach the decoder.
+TEST_F(CommWatch, ReadAsksForOneBatchAtMost)
+{
+    openAndStart();
+    const std::pair<std::uint32_t, std::uint32_t> cases[] = {
+        {10240, 10240}, {10241, 10241}, {10242, 10241}, {1u << 20, 10241}};
+    std::int32_t total = 0;
+    std::uint16_t distance = 100;
+    for (const auto& [reported, asked] : cases) {
+        SCOPED_TRACE(reported);
+        api.reportQueued(reported);
+        pty.write(DistanceFrame(distance, 0));
+        total += 8;
+        ASSERT_TRUE(awaitRx(total));
+        EXPECT_EQ(form->Label4->text(), QString::number(distance));
+        ASSERT_FALSE(api.readCounts().empty());
+        EXPECT_EQ(api.readCounts().back(), asked);
+        api.reportQueued(std::nullopt);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return readDone(); }));
+        distance += 10;
+    }
+    EXPECT_TRUE(presenter.shown.empty());
+}
+
+// The reader's last step leaves alone the event of a port opened while its
+// message was shown: signalling it would let the new watcher post a second
+// notification while its first is still outstanding.
+TEST_F(CommWatch, ReaderLeavesTheEventOfAPortOpenedDuringItsMessageAlone)
+{
+    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE);
+    openAndStart();
+    int setsAfterReopen = -1;
+    int setsAtNextNotification = -1;
+    bool reopened = false;
+    presenter.whileShown = [&](const DialogRequest&) {
+        if (std::exchange(reopened, true)) return;
+        click(form->BitBtn1);
+        openAndStart();
+        pty.write(DistanceFrame(200, 0));
+        // The new watcher posts; its notification waits until the message is closed.
+        for (int i = 0; i < 5000 && readDone(); ++i) std::this_thread::sleep_for(1ms);
+        ASSERT_FALSE(readDone());
+        setsAfterReopen = api.count(Call::SetEvent);
+        api.onCall(Call::ClearCommError, [&] {
+            if (setsAtNextNotification < 0) setsAtNextNotification = api.count(Call::SetEvent);
+        });
+    };
+    pty.write(DistanceFrame(100, 0));
+    awaitBox(u"ClearCommError !"_s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Label4->text() == u"200"_s; }, 5000));
+    api.onCall(Call::ClearCommError, nullptr);
+    ASSERT_GE(setsAfterReopen, 0);
+    EXPECT_EQ(setsAtNextNotification, setsAfterReopen) << "the old notification signalled the new port's event";
+    EXPECT_EQ(ShownTexts(), QStringList{u"ClearCommError !"_s});
 }
 
 TEST_F(CommWatch, NotificationWithoutAnOpenPortIsIgnored)

@@ -8,6 +8,7 @@
 #include "tests/support/Pty.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/SensorFrames.h"
+#include "tests/support/Watchdog.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QTest>
@@ -42,12 +43,19 @@ protected:
         EXPECT_EQ(ReadDoneEvent.load(), nullptr);
         // As on the program's way out: the watchers' ends are collected before
         // the window goes.
+        const Watchdog limit("ShutDownSerialLink");
         ShutDownSerialLink();
         form.reset();
         presenter.shown.clear();
     }
 
-    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A click on the port button may run a teardown, which waits for the
+    // watcher without a bound of its own.
+    void click(QAbstractButton* button)
+    {
+        const Watchdog limit("a click on " + button->objectName().toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
 
     // Clicks the port button with the port box and the speed box set.
     void openPort(const QString& name, const QString& speed = QStringLiteral("9600"))

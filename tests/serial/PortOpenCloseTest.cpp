@@ -2,6 +2,10 @@
 
 #include "platform/PosixSystemApi.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <asm/termbits.h>
@@ -10,6 +14,7 @@
 #include <filesystem>
 #include <future>
 #include <fstream>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 using namespace platform;
@@ -227,6 +232,86 @@ TEST_F(PortOpenClose, WatcherThatCannotStartLeavesThePortOpenWithoutReception)
     EXPECT_EQ(form->BitBtn1->text(), PortClosedCaption);
 }
 
+// The box is owned by the main window even when another window is active
+// (an ownerless box of the link, say), so while it is shown the main window
+// takes none of the operator's clicks: neither a second open nor anything
+// else begins. Real boxes and clicks through the window system.
+TEST_F(PortOpenClose, NoCreateThreadBoxHoldsBackClicksOnTheMainWindow)
+{
+    QWidget other;
+    other.setWindowTitle(u"Notice"_s);
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    api.fail(Call::CreateThread, ERROR_NOT_ENOUGH_MEMORY);
+    SetDialogPresenter(nullptr);
+    const auto restore = qScopeGuard([&] { SetDialogPresenter(&presenter); });
+    bool answered = false;
+    QWidget* owner = nullptr;
+    int opensMeanwhile = -1;
+    QString autoSendMeanwhile;
+    QStringList otherBoxes;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible()) continue;
+            if (box->text() != u"No CreateThread!"_s) {
+                // A box of an open that a click let through.
+                otherBoxes << box->text();
+                box->button(QMessageBox::Ok)->click();
+                return;
+            }
+            if (std::exchange(answered, true)) continue;
+            owner = box->parentWidget();
+            // Outside this handler, so that it can close a box the clicks bring.
+            QTimer::singleShot(0, box, [&, box] {
+                const int opens = api.count(Call::CreateEventA);
+                ClickAsTheOperator(form->BitBtn1);
+                ClickAsTheOperator(form->Button4);
+                opensMeanwhile = api.count(Call::CreateEventA) - opens;
+                autoSendMeanwhile = form->Button4->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+            return;
+        }
+    });
+    poll.start(10);
+    openPty();
+    poll.stop();
+
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(owner, form.get());
+    EXPECT_EQ(opensMeanwhile, 0);
+    EXPECT_EQ(autoSendMeanwhile, AutoSendOffCaption);
+    EXPECT_TRUE(otherBoxes.isEmpty()) << otherBoxes.join(u", "_s).toStdString();
+    EXPECT_TRUE(form->PortOpen);
+    EXPECT_EQ(form->BitBtn1->text(), PortOpenCaption);
+
+    // Once it is closed, the main window takes clicks again.
+    ClickAsTheOperator(form->BitBtn1);
+    EXPECT_FALSE(form->PortOpen);
+    EXPECT_EQ(form->BitBtn1->text(), PortClosedCaption);
+}
+
+// Whatever reaches the port button while an open runs (here a click during
+// its box) starts no second open.
+TEST_F(PortOpenClose, PortButtonDoesNothingWhileAnOpenRuns)
+{
+    api.fail(Call::CreateThread, ERROR_NOT_ENOUGH_MEMORY);
+    bool clicked = false;
+    presenter.whileShown = [&](const DialogRequest&) {
+        if (!std::exchange(clicked, true)) click(form->BitBtn1);
+    };
+    openPty();
+    ASSERT_EQ(ShownTexts(), QStringList{u"No CreateThread!"_s});
+    EXPECT_EQ(api.count(Call::CreateEventA), 1);
+    EXPECT_EQ(api.count(Call::CreateFileA), 1);
+    EXPECT_TRUE(form->PortOpen);
+    EXPECT_EQ(form->BitBtn1->text(), PortOpenCaption);
+}
+
 TEST_F(PortOpenClose, PortButtonDoesNothingWhileATeardownRuns)
 {
     // The watcher is held where it waits for the reader, so the close has to
@@ -236,7 +321,8 @@ TEST_F(PortOpenClose, PortButtonDoesNothingWhileATeardownRuns)
     const std::shared_future<void> released = release.get_future().share();
     api.onCall(Call::WaitForEvent, [&] {
         watcherHeld = true;
-        released.wait();
+        // Bounded: a test that fails before its release must not hang the watcher.
+        released.wait_for(10s);
     });
     openPty();
     ASSERT_TRUE(form->PortOpen);

@@ -7,6 +7,7 @@
 #include "tests/support/FaultInjectingApi.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RecordingPresenter.h"
+#include "tests/support/Watchdog.h"
 #include "tests/support/WindowFixture.h"
 
 #include <QTest>
@@ -44,7 +45,10 @@ protected:
         presenter.whileShown = nullptr;
         if (form->BitBtn1->text() == PortOpenCaption) click(form->BitBtn1);
         // No watcher may call into the api once it is gone.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return api.runningThreads() == 0; }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return api.runningThreads() == 0; }, 10000));
+        // Closes the handles of watchers that ended after their teardown.
+        const Watchdog limit("ShutDownSerialLink");
+        ShutDownSerialLink();
         presenter.shown.clear();
     }
 
@@ -57,7 +61,13 @@ protected:
         ASSERT_TRUE(presenter.shown.empty());
     }
 
-    void click(QAbstractButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
+    // A failed send and a close tear the port down, which waits for the
+    // watcher without a bound of its own.
+    void click(QAbstractButton* button)
+    {
+        const Watchdog limit("a click on " + button->objectName().toStdString());
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
 
     std::vector<std::uint8_t> sendAndReceive(const QString& text, std::size_t expected)
     {
@@ -325,7 +335,9 @@ TEST_F(PortSend, AWriteHeldBackBeyondItsTimeFails)
     EXPECT_LT(pty.read(40000, 200ms).size(), 40000u);
 }
 
-TEST_F(PortSend, TicksDoNotNestWhileAFailureIsShown)
+// A failed write on a tick is reported once; when the message is closed
+// auto-send is off, and the next switch-on meets the torn-down port the same way.
+TEST_F(PortSend, FailedTickShowsOneMessageAndStopsAutoSend)
 {
     api.fail(Call::WriteFile, platform::ERROR_GEN_FAILURE);
     int depth = 0;
@@ -339,17 +351,20 @@ TEST_F(PortSend, TicksDoNotNestWhileAFailureIsShown)
         --depth;
     };
     form->ComboBox4->setEditText(u"10"_s);
-    click(form->Button4);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.shown.size() >= 3; }, 5000));
-    click(form->Button4);
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        click(form->Button4);
+        ASSERT_TRUE(form->Timer1->isActive());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->Timer1->isActive(); }, 5000));
+        QTest::qWait(50);
+        EXPECT_EQ(deepest, 1);
+        EXPECT_EQ(ShownTexts(), QStringList(round, u"发送数据出错"_s));
+        EXPECT_EQ(TxTotal, 3 * round);
+        EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
+        EXPECT_TRUE(form->PortOpen);
+    }
     presenter.whileShown = nullptr;
-
-    EXPECT_EQ(deepest, 1);
-    for (const auto& request : presenter.shown) EXPECT_EQ(request.text, u"发送数据出错"_s);
-    EXPECT_EQ(TxTotal, 3 * static_cast<std::int32_t>(presenter.shown.size()));
-    EXPECT_EQ(api.count(Call::WriteFile), 1) << "later ticks find the port torn down";
-    EXPECT_EQ(form->Button4->text(), AutoSendOffCaption);
-    EXPECT_TRUE(form->PortOpen);
+    EXPECT_EQ(api.count(Call::WriteFile), 1) << "the second round found the port torn down";
 }
 
 } // namespace

@@ -50,7 +50,8 @@ TEST_F(ShutDown, TeardownDuringTheWayOutStillWaitsForTheWatcher)
     std::atomic<bool> portOpenOnRelease = false;
     api.onCall(Call::WaitForEvent, [&] {
         watcherHeld = true;
-        released.wait();
+        // Bounded: a test that fails before its release must not hang the watcher.
+        released.wait_for(10s);
         portOpenOnRelease = ComHandle != nullptr;
     });
     openPty();

@@ -33,6 +33,18 @@ void FaultInjectingApi::onCall(Call call, std::function<void()> action)
     actions_[call] = std::move(action);
 }
 
+void FaultInjectingApi::reportQueued(std::optional<std::uint32_t> count)
+{
+    std::lock_guard lock(lock_);
+    reportedQueue_ = count;
+}
+
+std::vector<std::uint32_t> FaultInjectingApi::readCounts() const
+{
+    std::lock_guard lock(lock_);
+    return readCounts_;
+}
+
 std::optional<std::uint32_t> FaultInjectingApi::injected(Call call)
 {
     std::function<void()> action;
@@ -103,12 +115,19 @@ bool FaultInjectingApi::WaitCommEvent(PortHandle port, std::uint32_t& mask, OVER
 
 bool FaultInjectingApi::ClearCommError(PortHandle port, std::uint32_t* errors, COMSTAT* status)
 {
-    return !failing(Call::ClearCommError) && real_.ClearCommError(port, errors, status);
+    if (failing(Call::ClearCommError) || !real_.ClearCommError(port, errors, status)) return false;
+    std::lock_guard lock(lock_);
+    if (status && reportedQueue_) status->cbInQue = *reportedQueue_;
+    return true;
 }
 
 bool FaultInjectingApi::ReadFile(PortHandle port, void* buffer, std::uint32_t count, std::uint32_t* read,
                                  OVERLAPPED* overlapped)
 {
+    {
+        std::lock_guard lock(lock_);
+        readCounts_.push_back(count);
+    }
     const auto error = injected(Call::ReadFile);
     if (!error) return real_.ReadFile(port, buffer, count, read, overlapped);
     if (*error != ERROR_SUCCESS && *error != ERROR_IO_PENDING) return false;

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 // A SystemApi that forwards to the POSIX one and fails chosen calls with a
 // chosen error code (GetLastError then gives it). It installs itself for its
@@ -55,6 +56,12 @@ public:
     void onCall(Call call, std::function<void()> action);
     // Threads started through this API whose body has not returned yet.
     int runningThreads() const { return running_; }
+    // From now on ClearCommError reports count bytes in the input queue,
+    // whatever the port holds (std::nullopt: what it holds), as a driver
+    // with a larger queue than a pseudo-terminal's would.
+    void reportQueued(std::optional<std::uint32_t> count);
+    // The byte counts asked of ReadFile, in order.
+    std::vector<std::uint32_t> readCounts() const;
 
     platform::PortHandle CreateFileA(const char* path) override;
     bool SetCommTimeouts(platform::PortHandle port, const platform::COMMTIMEOUTS& timeouts) override;
@@ -103,5 +110,7 @@ private:
     std::map<Call, int> counts_;
     std::map<Call, std::function<void()>> actions_;
     std::map<const platform::OVERLAPPED*, std::uint32_t> deferredReads_;
+    std::optional<std::uint32_t> reportedQueue_;
+    std::vector<std::uint32_t> readCounts_;
     std::atomic<int> running_ = 0;
 };

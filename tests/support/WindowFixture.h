@@ -30,6 +30,15 @@ inline void ShowNewWindow(std::unique_ptr<TForm1>& form)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
 }
 
+// A click that comes the operator's way, through the window system: a modal
+// box holds it back from the windows it blocks. (QTest's widget clicks are
+// delivered to the widget directly, past any modal box.)
+inline void ClickAsTheOperator(QWidget* widget)
+{
+    QWidget* window = widget->window();
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, widget->mapTo(window, widget->rect().center()));
+}
+
 // The texts of the boxes recorded so far, in order.
 inline QStringList ShownTexts()
 {
