@@ -6,13 +6,17 @@
 // break, text put in place of the selection as the one step that undo can
 // take back, and a view scrolled like the control's scroll bar messages.
 //
-// A line that never ends (a stream that is never broken into lines) must stay
-// cheap to append to, but the editor lays out and re-lays a whole paragraph at
-// every change. So the text that ReplaceSel puts in is stored one shown
-// (wrapped) line per paragraph: a long line is split where the view wraps it,
-// by paragraph breaks that are marked as soft. They show exactly as the wrap
-// they stand for, and Text() and every copy, cut or drag leave them out, so
-// the text the operator sees and takes is the text that was put in.
+// The editor keeps a paragraph's bookkeeping and its shown lines' layout for
+// as long as the paragraph lives, and lays out a whole paragraph again at
+// every change to it. So a line break that ReplaceSel puts in is a line
+// separator inside a paragraph, and paragraphs are split where they grow past
+// a bound: a line costs little more than its text, and an insertion lays out
+// no more than the bound, however long the log or its last line. A split
+// falls where the view starts a shown line: a line separator there becomes
+// the paragraph break; elsewhere (a line longer than the bound) the break
+// stands for a wrap and is marked as soft. Text() and every copy, cut or drag
+// leave soft breaks out and give line separators as line breaks, so the text
+// the operator sees and takes is the text that was put in.
 //
 // No signals, slots or properties of its own, so no meta-object either: to
 // Qt it is the QPlainTextEdit it behaves as.
@@ -35,6 +39,8 @@ protected:
 private:
     QString TextBetween(int from, int to) const;
     // Splits the paragraphs from the one holding from to the one holding to
-    // where the view wraps them.
-    void SplitWrappedLines(int from, int to);
+    // into paragraphs of at most MaxParagraphChars characters, each starting
+    // where the view starts a shown line.
+    void SplitLongParagraphs(int from, int to);
+
 };
