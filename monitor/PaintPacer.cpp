@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint64 kIntervalMs = 33;
@@ -14,6 +16,7 @@ PaintPacer::PaintPacer(QWidget* window) : QObject(window), window_(window)
 {
     resume_.setSingleShot(true);
     connect(&resume_, &QTimer::timeout, this, [this] {
+        resuming_ = true;
         QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
     });
     window_->installEventFilter(this);
@@ -23,13 +26,15 @@ bool PaintPacer::eventFilter(QObject*, QEvent* event)
 {
     if (event->type() != QEvent::UpdateRequest)
         return false;
-    const qint64 since = sincePaint_.isValid() ? sincePaint_.elapsed() : kIntervalMs;
-    if (since >= kIntervalMs) {
+    if (resuming_) {
+        resuming_ = false;
         sincePaint_.start();
         return false;
     }
     // What changed stays marked; the request let through later paints it.
-    if (!resume_.isActive())
-        resume_.start(static_cast<int>(kIntervalMs - since));
+    if (!resume_.isActive()) {
+        const qint64 since = sincePaint_.isValid() ? sincePaint_.elapsed() : kIntervalMs;
+        resume_.start(static_cast<int>(std::max<qint64>(0, kIntervalMs - since)));
+    }
     return true;
 }

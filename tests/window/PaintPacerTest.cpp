@@ -70,8 +70,8 @@ TEST_F(PacedWindow, ChangesAtEveryPassArePaintedAtDisplayRateAndTheLastOneShows)
 TEST_F(PacedWindow, AChangeAfterAQuietSpellIsPaintedAtOnce)
 {
     label->setText(QStringLiteral("1234"));
-    for (int pass = 0; pass < 3; ++pass)
+    for (int pass = 0; pass < 10 && log.paints == 0; ++pass)
         QCoreApplication::processEvents();
-    EXPECT_EQ(log.paints, 1);
+    EXPECT_EQ(log.paints, 1) << "within a few passes of the event loop, no interval waited for";
     EXPECT_EQ(log.shown, QStringLiteral("1234"));
 }
