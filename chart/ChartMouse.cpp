@@ -145,4 +145,6 @@ void ChartMouse::Apply(const Bounds& bounds)
     // Rounding in the steps above must never leave a minimum above its maximum.
     horizontal_.SetBounds(std::min(bounds.xMin, bounds.xMax), std::max(bounds.xMin, bounds.xMax));
     vertical_.SetBounds(std::min(bounds.yMin, bounds.yMax), std::max(bounds.yMin, bounds.yMax));
+    // What the operator does shows at once, each animation step included.
+    plot_->replot(QCustomPlot::rpQueuedReplot);
 }

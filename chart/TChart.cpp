@@ -20,6 +20,8 @@ constexpr int kBorderWidth = 4;
 constexpr int kFrameWidth = 2 * kBevelWidth + kBorderWidth;
 constexpr int kMarginTopBottomPercent = 5;
 constexpr int kMarginLeftRightPercent = 3;
+// About 30 redraws a second at most.
+constexpr qint64 kRedrawIntervalMs = 33;
 
 // "Arial", or a face with its metrics where Arial is missing.
 QFont ArialFont(int pixelSize)
@@ -30,6 +32,78 @@ QFont ArialFont(int pixelSize)
     font.setPixelSize(pixelSize);
     return font;
 }
+
+// The title as a pixmap, made again only when its place changes, and its
+// size measured once: laying out the text at every redraw would cost more
+// than the line.
+class StaticTitle : public QCPTextElement {
+public:
+    using QCPTextElement::QCPTextElement;
+
+    QSize minimumOuterSizeHint() const override
+    {
+        Measure();
+        return minimum_;
+    }
+    QSize maximumOuterSizeHint() const override
+    {
+        Measure();
+        return maximum_;
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        const qreal ratio = painter->device()->devicePixelRatioF();
+        if (shown_.isNull() || shown_.deviceIndependentSize() != QSizeF(mRect.size()) || shown_.devicePixelRatio() != ratio
+            || shownText_ != mText || shownFont_ != mFont) {
+            shown_ = QPixmap(mRect.size() * ratio);
+            shown_.setDevicePixelRatio(ratio);
+            shown_.fill(Qt::transparent);
+            QCPPainter text(&shown_);
+            text.setFont(mainFont());
+            text.setPen(QPen(mainTextColor()));
+            text.drawText(QRect(QPoint(), mRect.size()), textFlags(), mText, &textBounds_);
+            shownText_ = mText;
+            shownFont_ = mFont;
+        }
+        mTextBoundingRect = textBounds_.translated(mRect.topLeft());
+        painter->drawPixmap(mRect.topLeft(), shown_);
+    }
+
+private:
+    void Measure() const
+    {
+        if (measuredText_ == mText && measuredFont_ == mFont && measuredMargins_ == mMargins)
+            return;
+        minimum_ = QCPTextElement::minimumOuterSizeHint();
+        maximum_ = QCPTextElement::maximumOuterSizeHint();
+        measuredText_ = mText;
+        measuredFont_ = mFont;
+        measuredMargins_ = mMargins;
+    }
+
+    mutable QSize minimum_;
+    mutable QSize maximum_;
+    mutable QString measuredText_;
+    mutable QFont measuredFont_;
+    mutable QMargins measuredMargins_{-1, -1, -1, -1};
+    QPixmap shown_;
+    QString shownText_;
+    QFont shownFont_;
+    QRect textBounds_;
+};
+
+// QCustomPlot keeps at most 16 tick labels as pixmaps, and the bottom axis
+// alone shows 40: each redraw would lay out and render every label again.
+// The cache sits in protected members; pointers to them reach it.
+struct AxisPainterOf : QCPAxis {
+    static QCPAxisPainterPrivate* Get(QCPAxis* axis) { return axis->*(&AxisPainterOf::mAxisPainter); }
+};
+struct LabelCacheOf : QCPAxisPainterPrivate {
+    static auto& Get(QCPAxisPainterPrivate* painter) { return painter->*(&LabelCacheOf::mLabelCache); }
+};
+constexpr int kCachedTickLabels = 128;
 
 // Hands the drawing an axis' bounds; a range of width 0 gets a tiny width,
 // which the drawing needs (it ignores an empty range).
@@ -60,6 +134,8 @@ TChart::TChart(QWidget* parent)
     plot_->setFocusPolicy(Qt::NoFocus);
 
     ApplySettings();
+    redraw_.setSingleShot(true);
+    connect(&redraw_, &QTimer::timeout, plot_, [this] { plot_->replot(); });
     bottomAxis_.SetOnChange([this] { MarkForRedraw(); });
     leftAxis_.SetOnChange([this] { MarkForRedraw(); });
     connect(plot_, &QCustomPlot::beforeReplot, this, &TChart::PrepareReplot);
@@ -71,18 +147,18 @@ void TChart::ApplySettings()
     // Two-dimensional, no legend.
     plot_->legend->setVisible(false);
 
-    // Vertical gradient, greyish at the top to white at the bottom.
-    QLinearGradient gradient(0, 0, 0, 1);
-    gradient.setCoordinateMode(QGradient::ObjectMode);
-    gradient.setColorAt(0, QColor(202, 188, 181));
-    gradient.setColorAt(1, Qt::white);
-    plot_->setBackground(QBrush(gradient));
+    // The gradient comes from a pixmap (PaintBackground), not from a brush
+    // that would be filled again at every paint.
+    plot_->setBackground(Qt::NoBrush);
 
-    auto* title = new QCPTextElement(plot_, kTitle, ArialFont(14));
+    auto* title = new StaticTitle(plot_, kTitle, ArialFont(14));
     title->setTextColor(Qt::black);
     plot_->plotLayout()->insertRow(0);
     plot_->plotLayout()->addElement(0, 0, title);
     plot_->plotLayout()->setAutoMargins(QCP::msNone);
+    // Nothing is drawn on the overlay; as a layer of its own it would cost a
+    // second paint buffer to clear and lay over the first at every redraw.
+    plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     // The back wall: framed, not filled, so the gradient shows through.
     auto* backWall = new QCPItemRect(plot_);
@@ -111,6 +187,9 @@ void TChart::ApplySettings()
     leftAxis_.SetAutomatic(false);
     leftAxis_.SetBounds(0.0, 0.0);
 
+    for (QCPAxis* axis : {bottom, left})
+        LabelCacheOf::Get(AxisPainterOf::Get(axis)).setMaxCost(kCachedTickLabels);
+
     // Only the axes that carry the series are drawn.
     plot_->xAxis2->setVisible(false);
     plot_->yAxis2->setVisible(false);
@@ -124,13 +203,21 @@ void TChart::ApplySettings()
 
 void TChart::MarkForRedraw()
 {
-    if (!preparing_)
-        plot_->replot(QCustomPlot::rpQueuedReplot);
+    if (preparing_ || redraw_.isActive())
+        return;
+    // At once, after the events already queued, when the last redraw is an
+    // interval ago; otherwise when the interval is over.
+    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : kRedrawIntervalMs;
+    redraw_.start(static_cast<int>(std::max<qint64>(0, kRedrawIntervalMs - since)));
 }
 
 void TChart::PrepareReplot()
 {
+    // This redraw shows every change so far, whoever asked for it.
+    redraw_.stop();
+    sinceRedraw_.start();
     preparing_ = true;
+    PaintBackground();
     const int horizontal = qRound(width() * kMarginLeftRightPercent / 100.0);
     const int vertical = qRound(height() * kMarginTopBottomPercent / 100.0);
     plot_->plotLayout()->setMargins(QMargins(horizontal, vertical, horizontal, vertical));
@@ -138,6 +225,25 @@ void TChart::PrepareReplot()
     ShowBounds(bottomAxis_, plot_->xAxis);
     ShowBounds(leftAxis_, plot_->yAxis);
     preparing_ = false;
+}
+
+// Vertical gradient over the whole drawing, greyish at the top to white at
+// the bottom.
+void TChart::PaintBackground()
+{
+    const qreal ratio = plot_->devicePixelRatioF();
+    const QSize size = plot_->viewport().size();
+    if (background_.deviceIndependentSize() == QSizeF(size) && background_.devicePixelRatio() == ratio)
+        return;
+    background_ = QPixmap(size * ratio);
+    background_.setDevicePixelRatio(ratio);
+    QLinearGradient gradient(0, 0, 0, size.height());
+    gradient.setColorAt(0, QColor(202, 188, 181));
+    gradient.setColorAt(1, Qt::white);
+    QPainter painter(&background_);
+    painter.fillRect(QRect(QPoint(), size), gradient);
+    painter.end();
+    plot_->setBackground(background_, false);
 }
 
 void TChart::FitAutomaticAxes()

@@ -4,6 +4,9 @@
 #include "chart/TChartAxis.h"
 #include "chart/TFastLineSeries.h"
 
+#include <QElapsedTimer>
+#include <QPixmap>
+#include <QTimer>
 #include <QWidget>
 
 class QCustomPlot;
@@ -17,9 +20,13 @@ class QCustomPlot;
 //   Series1->OnAfterAdd = ...;
 //   Chart1->BottomAxis().SetMaximum(199.0);
 //
-// Every change (a point, a bound) only marks the chart for redrawing; the
-// redraw runs once in a later pass of the event loop, however many changes
-// came before it, and costs what the visible range costs.
+// Every change (a point, a bound) only marks the chart for redrawing: the
+// first change arms a timer and the chart is redrawn when it runs out, once
+// for every change made meanwhile; the timer runs out at once (after the
+// events already queued) when the last redraw is an interval (33 ms) ago,
+// otherwise when the interval is over. So a stream of points is drawn at
+// display rate, not per point, and a lone point shows at once. A redraw costs what the visible range costs; the gradient is
+// painted from a pixmap made once per size.
 class TChart : public QWidget {
     Q_OBJECT
 public:
@@ -42,11 +49,15 @@ private:
     void MarkForRedraw();
     void PrepareReplot();
     void FitAutomaticAxes();
+    void PaintBackground();
 
     QCustomPlot* plot_;
     TChartAxis bottomAxis_;
     TChartAxis leftAxis_;
     TFastLineSeries series_;
     ChartMouse mouse_;
+    QTimer redraw_;
+    QElapsedTimer sinceRedraw_;
+    QPixmap background_;
     bool preparing_ = false;
 };

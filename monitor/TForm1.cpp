@@ -2,6 +2,7 @@
 
 #include "chart/TChart.h"
 #include "monitor/FormFonts.h"
+#include "monitor/PaintPacer.h"
 #include "platform/CommNotifyEvent.h"
 #include "platform/Fonts.h"
 #include "platform/HandlerGuard.h"
@@ -28,6 +29,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent, kWindowFlags)
     Q_INIT_RESOURCE(rangemon);
     setupUi(this);
     ApplyFormFonts(*this);
+    // Readings may come a thousand times a second; the window is painted at
+    // display rate.
+    new PaintPacer(this);
     // The outer frame's top-left corner, not centred or fitted to the screen.
     move(425, 157);
     Memo1->setFocus();

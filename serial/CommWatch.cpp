@@ -54,7 +54,13 @@ void CommWatchThread(DoneFlag& leftLoop)
 
     while (WatchActive) {
         if (!(AwaitCommEvent(waitRecord) & EV_RXCHAR)) continue;
-        Sys().WaitForSingleObject(ReadDoneEvent, INFINITE);
+        // The wait reports bytes while they are queued, also those that the
+        // notification in flight is about to read. Once that one is done, ask
+        // the port again rather than post for bytes it may have taken.
+        if (Sys().WaitForSingleObject(ReadDoneEvent, 0) != WAIT_OBJECT_0) {
+            Sys().WaitForSingleObject(ReadDoneEvent, INFINITE);
+            continue;
+        }
         Sys().ResetEvent(ReadDoneEvent);
         if (!Sys().PostMessageA(Form1, WM_COMMNOTIFY, reinterpret_cast<std::uintptr_t>(ComHandle.load()), 0)) {
             leftLoop.raise();

@@ -21,11 +21,14 @@ protected:
         QObject::connect(chart.Plot(), &QCustomPlot::afterReplot, chart.Plot(), [this] { ++redraws; });
     }
 
-    // Runs the event loop until nothing is left to do.
+    // Runs the event loop until nothing is left to do: the events queued now
+    // and the redraw that a change asked for, which the chart makes within
+    // one display interval (about 33 ms).
     static void Settle()
     {
         for (int pass = 0; pass < 5; ++pass)
             QCoreApplication::processEvents();
+        QTest::qWait(150);
     }
 
     TChart chart;

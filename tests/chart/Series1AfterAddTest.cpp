@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
-#include <QCoreApplication>
+#include <QTest>
 
 #include <memory>
 
@@ -36,7 +36,8 @@ TEST_F(WindowChart, PointsScrollTheBottomAxisAndScaleTheLeftAxis)
     ASSERT_EQ(form->Series1, &form->Chart1->Series());
     int redraws = 0;
     QObject::connect(form->Chart1->Plot(), &QCustomPlot::afterReplot, form->Chart1->Plot(), [&] { ++redraws; });
-    QCoreApplication::processEvents();
+    // The window's first redraw.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return redraws > 0; }, 2000));
     redraws = 0;
 
     AddPoint(123.4f);
@@ -51,6 +52,8 @@ TEST_F(WindowChart, PointsScrollTheBottomAxisAndScaleTheLeftAxis)
     EXPECT_EQ(form->Chart1->LeftAxis().Maximum(), 251.0);
     EXPECT_EQ(YRingPos, 1);
 
-    QCoreApplication::processEvents();
-    EXPECT_EQ(redraws, 1);
+    EXPECT_EQ(redraws, 0) << "drawn at display rate, not per point";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return redraws > 0; }, 2000));
+    QTest::qWait(150);
+    EXPECT_EQ(redraws, 1) << "one redraw for the whole batch";
 }

@@ -115,6 +115,32 @@ TEST_F(CommWatch, StreamReachesTheDecoderWholeAndInOrder)
     EXPECT_TRUE(readDone());
 }
 
+TEST_F(CommWatch, EveryNotificationFindsBytesToRead)
+{
+    openAndStart();
+    const int postsBefore = api.count(Call::PostMessageA);
+    const int readsBefore = api.count(Call::ReadFile);
+    // Separate frames, as a sensor sends them: each may come while the
+    // notification for the one before is still on its way.
+    constexpr std::size_t frames = 300;
+    std::thread sensor([&] {
+        for (std::size_t i = 0; i < frames; ++i) {
+            pty.write(DistanceFrame(Distance(i), 0x15));
+            std::this_thread::sleep_for(std::chrono::microseconds(300 + 500 * (i % 3)));
+        }
+    });
+    const bool received = awaitRx(frames * 8);
+    sensor.join();
+    ASSERT_TRUE(received);
+    QTest::qWait(50);
+
+    const int reads = api.count(Call::ReadFile) - readsBefore;
+    EXPECT_EQ(api.count(Call::PostMessageA) - postsBefore, reads) << "no notification for bytes already read";
+    EXPECT_GT(reads, 1);
+    expectReadings(frames);
+    EXPECT_TRUE(readDone());
+}
+
 TEST_F(CommWatch, EveryByteValuePassesAsData)
 {
     openAndStart();
