@@ -19,7 +19,7 @@
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"
-#include "serial/SerialLink.h"
+#include "serial/Watcher.h"
 #include "tools/pty/PseudoTerminal.h"
 #include "tests/support/SensorFrames.h"
 

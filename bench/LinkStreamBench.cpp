@@ -9,7 +9,7 @@
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"
-#include "serial/SerialLink.h"
+#include "serial/Watcher.h"
 #include "tools/pty/PseudoTerminal.h"
 #include "tools/sensor-sim/Sensor.h"
 

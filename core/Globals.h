@@ -14,9 +14,9 @@
 #include <atomic>
 #include <cstdint>
 
-// The serial link (serial/PortOpenClose.cpp). The UI thread writes all of
-// them; the watcher thread only reads ComHandle, ReadDoneEvent and
-// WatchActive, afresh at each use.
+// The serial link (serial/PortOpenClose.cpp, WatchActive serial/Watcher.cpp).
+// The UI thread writes all of them; the watcher thread only reads ComHandle,
+// ReadDoneEvent and WatchActive, afresh at each use.
 
 // The open port; nullptr while none is open and after a teardown. Open and
 // teardown write it.

@@ -1,6 +1,6 @@
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"
-#include "serial/SerialLink.h"
+#include "serial/Watcher.h"
 
 #include <QApplication>
 

@@ -3,6 +3,7 @@
 #include "platform/DoneFlag.h"
 #include "platform/SystemApi.h"
 #include "serial/SerialLink.h"
+#include "serial/Watcher.h"
 
 #include <QScopeGuard>
 
@@ -75,12 +76,12 @@ void CommWatchThread(DoneFlag& leftLoop)
 void TForm1::WMCommNotify(int, std::uintptr_t, std::intptr_t)
 {
     // Set by an open since: this notification's port was closed meanwhile.
-    const std::uint64_t openCount = OpenCount;
-    const auto portStillOpen = [openCount] { return ComHandle && OpenCount == openCount; };
+    const PortCheck port;
+    const auto portStillOpen = [port] { return ComHandle && port.SamePort(); };
     // Last, in every case: let the watcher post the next notification, unless
     // the event now belongs to a port opened since.
-    const auto done = qScopeGuard([openCount] {
-        if (ReadDoneEvent && OpenCount == openCount) Sys().SetEvent(ReadDoneEvent);
+    const auto done = qScopeGuard([port] {
+        if (ReadDoneEvent && port.SamePort()) Sys().SetEvent(ReadDoneEvent);
     });
 
     if (!ComHandle || !PortOpen) return;

@@ -73,10 +73,10 @@ void FailWrite(platform::EventHandle writeEvent)
         platform::COMSTAT status;
         sys.ClearCommError(ComHandle, &errors, &status);
     }
-    const std::uint64_t failedPort = OpenCount;
+    const PortCheck failedPort;
     platform::ShowMessage(QStringLiteral("发送数据出错"));
     if (writeEvent) sys.CloseHandle(writeEvent);
-    if (OpenCount == failedPort) TearDownPort(false);
+    if (failedPort.SamePort()) TearDownPort(false);
 }
 
 // One write with its own record and event; false when it failed.

@@ -1,37 +1,23 @@
 #include "monitor/Captions.h"
 #include "monitor/TForm1.h"
 #include "platform/Dialogs.h"
-#include "platform/DoneFlag.h"
 #include "platform/StrToInt.h"
 #include "platform/SystemApi.h"
 #include "serial/SerialLink.h"
+#include "serial/Watcher.h"
 
 #include <QScopeGuard>
 #include <QTimer>
-
-#include <algorithm>
-#include <memory>
-#include <utility>
-#include <vector>
 
 using namespace platform;
 
 std::atomic<PortHandle> ComHandle{nullptr};
 std::atomic<EventHandle> ReadDoneEvent{nullptr};
-std::atomic<bool> WatchActive{false};
 OVERLAPPED ReadOverlapped;
 std::uint64_t OpenCount = 0;
 
 namespace {
 
-// The watcher of the open port and the flag it raises on leaving its loop;
-// none when its start failed or once a teardown has seen it out.
-ThreadHandle WatcherThread = nullptr;
-std::shared_ptr<DoneFlag> WatcherLeftLoop;
-// Watchers seen out of their loop whose threads may still run (one that shows
-// its message): each handle is closed once its thread has ended, at the latest
-// on the way out.
-std::vector<ThreadHandle> EndingWatchers;
 // Teardowns under way (one may run inside another's wait).
 int TearDownsRunning = 0;
 // Set while an open runs: a message it shows, or a teardown's wait inside
@@ -45,30 +31,10 @@ void SetCaptionColour(QWidget& button, const QColor& colour)
     button.setPalette(palette);
 }
 
-// Steps that bring the watcher out of its loop from any wait: the flag first,
-// so whichever wait releases it, its next loop check ends it.
-void ReleaseWatcher()
-{
-    WatchActive = false;
-    if (ComHandle) Sys().SetCommMask(ComHandle, 0);
-    if (ReadDoneEvent) Sys().SetEvent(ReadDoneEvent);
-}
-
 void CloseLinkHandles()
 {
     if (const EventHandle event = ReadDoneEvent.exchange(nullptr)) Sys().CloseHandle(event);
     if (const PortHandle port = ComHandle.exchange(nullptr)) Sys().CloseHandle(port);
-}
-
-// Closes the handles of the watchers that have ended, this one included.
-void RetireWatcher(ThreadHandle thread)
-{
-    EndingWatchers.push_back(thread);
-    std::erase_if(EndingWatchers, [](ThreadHandle ending) {
-        if (Sys().WaitForSingleObject(ending, 0) != WAIT_OBJECT_0) return false;
-        Sys().CloseHandle(ending);
-        return true;
-    });
 }
 
 void OpenPort(TForm1& form)
@@ -117,13 +83,7 @@ void OpenPort(TForm1& form)
     }
 
     ReadOverlapped = OVERLAPPED{};
-    WatchActive = true;
-    WatcherLeftLoop = std::make_shared<DoneFlag>();
-    WatcherThread = Sys().CreateThread([leftLoop = WatcherLeftLoop] { CommWatchThread(*leftLoop); });
-    if (!WatcherThread) {
-        WatcherLeftLoop.reset();
-        MessageBoxA(&form, QStringLiteral("No CreateThread!"), QString());
-    }
+    if (!StartWatcher()) MessageBoxA(&form, QStringLiteral("No CreateThread!"), QString());
 
     // A failed write during the message above may have torn the port down.
     if (ComHandle) Sys().EscapeCommFunction(ComHandle, SETDTR);
@@ -167,39 +127,11 @@ void TForm1::Button1Click(QObject*)
 void TearDownPort(bool purge)
 {
     ++TearDownsRunning;
-    ReleaseWatcher();
-
-    if (const ThreadHandle watcher = WatcherThread) {
-        const std::shared_ptr<DoneFlag> leftLoop = WatcherLeftLoop;
-        leftLoop->awaitHandlingEvents();
-        // A teardown run during the wait may have retired it already.
-        if (WatcherThread == watcher) {
-            WatcherThread = nullptr;
-            WatcherLeftLoop.reset();
-            RetireWatcher(watcher);
-        }
-    }
+    StopWatcher();
 
     // PURGE_RXABORT ends nothing here: the comm layer's reads never pend.
     if (purge && ComHandle)
         Sys().PurgeComm(ComHandle, PURGE_TXABORT | PURGE_RXABORT | PURGE_TXCLEAR | PURGE_RXCLEAR);
     CloseLinkHandles();
     --TearDownsRunning;
-}
-
-void ShutDownSerialLink()
-{
-    ReleaseWatcher();
-    if (WatcherThread) EndingWatchers.push_back(std::exchange(WatcherThread, nullptr));
-    WatcherLeftLoop.reset();
-    // A watcher that still runs may be waiting for a message that nobody
-    // shows any more.
-    const bool stillRunning = std::ranges::any_of(
-        EndingWatchers, [](ThreadHandle watcher) { return Sys().WaitForSingleObject(watcher, 0) != WAIT_OBJECT_0; });
-    if (stillRunning) AbandonPendingBoxes();
-    for (const ThreadHandle watcher : EndingWatchers) {
-        Sys().WaitForSingleObject(watcher, INFINITE);
-        Sys().CloseHandle(watcher);
-    }
-    EndingWatchers.clear();
 }

@@ -7,10 +7,6 @@
 
 #include <QString>
 
-namespace platform {
-class DoneFlag;
-}
-
 // A message box of the link: no owner window, caption "Notice".
 void Notice(const QString& text);
 
@@ -19,11 +15,14 @@ void Notice(const QString& text);
 // handling its messages while the watcher is awaited.
 void TearDownPort(bool purge);
 
-// The watcher thread's body; raises leftLoop once it is out of its loop, before
-// any message of its own.
-void CommWatchThread(platform::DoneFlag& leftLoop);
+// Taken before a step that shows a message, which handles events, so that
+// the port may be closed and another opened meanwhile: tells afterwards
+// whether no open has run since, that is whether the port open now, if any,
+// is the one open when it was taken.
+class PortCheck {
+public:
+    bool SamePort() const { return OpenCount == openCount_; }
 
-// For the way out, once the message loop has ended and before the window is
-// destroyed: ends every watcher (also one that shows a message), so that none
-// uses the window again. Closes nothing else.
-void ShutDownSerialLink();
+private:
+    std::uint64_t openCount_ = OpenCount;
+};

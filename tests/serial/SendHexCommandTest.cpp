@@ -4,6 +4,7 @@
 #include "monitor/TForm1.h"
 #include "serial/HexCommandWriter.h"
 #include "serial/SerialLink.h"
+#include "serial/Watcher.h"
 #include "tests/support/FaultInjectingApi.h"
 #include "tests/support/Pty.h"
 #include "tests/support/RecordingPresenter.h"
