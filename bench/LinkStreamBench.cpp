@@ -8,7 +8,7 @@
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
-#include "platform/Dialogs.h"
+#include "platform/services/Dialogs.h"
 #include "serial/Watcher.h"
 #include "tools/pty/PseudoTerminal.h"
 #include "tools/sensor-sim/Sensor.h"

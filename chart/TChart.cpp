@@ -1,6 +1,6 @@
 #include "chart/TChart.h"
 
-#include "chart/TChartTicker.h"
+#include "chart/private/TChartTicker.h"
 
 #include <qcustomplot.h>
 

@@ -1,5 +1,7 @@
 #include "chart/TChartValueList.h"
 
+#include <qcustomplot.h>
+
 #include <algorithm>
 
 TChartValueList::TChartValueList(const QCPGraphDataContainer& points, double QCPGraphData::*field, Order order)

@@ -1,8 +1,13 @@
 #pragma once
 
-#include <qcustomplot.h>
-
 #include <cstdint>
+
+// QCustomPlot's names for a graph's points, declared as it declares them so
+// that its header stays inside chart/.
+class QCPGraphData;
+template <class DataType>
+class QCPDataContainer;
+using QCPGraphDataContainer = QCPDataContainer<QCPGraphData>;
 
 // The x or the y values of a series, read in place from the points that the
 // drawing holds (no second copy of a series that may hold millions of points).

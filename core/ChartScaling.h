@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/Globals.h"
-
+#include <array>
 #include <concepts>
 #include <cstdint>
 
@@ -10,6 +9,21 @@
 // from the last 200 values, when a countdown runs out. Window-free: the steps
 // work on any axis with the chart axis' operations (TChartAxis in the
 // window).
+
+// The scaling state, shared with the decoder (monitor/ParseReceivedData.cpp);
+// the after-add steps, the decoder and the clear button write it on the UI
+// thread.
+
+// x of the next chart point; the decoder raises it after each point it adds.
+extern std::int64_t SampleIndex;
+// The y values of the last 200 points, in a ring; unwritten cells hold 0.0.
+extern std::array<double, 200> YRing;
+// The cell the current point's y takes at the end of the after-add steps.
+extern std::int32_t YRingPos;
+// Countdowns of the top and the bottom bound; one at 0 makes the next point
+// scan the ring. Unsigned 8-bit: a new extreme at ring cell 0 sets 255.
+extern std::uint8_t MaxHold;
+extern std::uint8_t MinHold;
 
 template <typename Axis>
 concept ScalableAxis = requires(Axis& axis, double value, bool automatic) {

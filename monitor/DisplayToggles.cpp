@@ -1,6 +1,6 @@
 #include "chart/TChart.h"
 #include "core/ChartScaling.h"
-#include "core/Globals.h"
+#include "monitor/Globals.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"

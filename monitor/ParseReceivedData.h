@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Globals.h"
+#include "monitor/Globals.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "core/CommandPresets.h"
 #include "monitor/Captions.h"
 #include "monitor/TForm1.h"
-#include "platform/Dialogs.h"
-#include "platform/StrToInt.h"
+#include "platform/services/Dialogs.h"
+#include "platform/services/StrToInt.h"
 #include "serial/HexCommandWriter.h"
 
 #include <QTimer>

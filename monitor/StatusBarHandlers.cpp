@@ -1,7 +1,7 @@
 #include "monitor/TForm1.h"
 
 #include "monitor/ShopPage.h"
-#include "platform/ShellOpen.h"
+#include "platform/services/ShellOpen.h"
 
 #include <QPainter>
 

@@ -3,9 +3,9 @@
 #include "chart/TChart.h"
 #include "monitor/FormFonts.h"
 #include "monitor/PaintPacer.h"
-#include "platform/CommNotifyEvent.h"
-#include "platform/Fonts.h"
-#include "platform/HandlerGuard.h"
+#include "platform/comm/CommNotifyEvent.h"
+#include "platform/services/Fonts.h"
+#include "platform/services/HandlerGuard.h"
 
 #include <QTimer>
 

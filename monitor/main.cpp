@@ -1,5 +1,5 @@
 #include "monitor/TForm1.h"
-#include "platform/Dialogs.h"
+#include "platform/services/Dialogs.h"
 #include "serial/Watcher.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
-#include "platform/DoneFlag.h"
-#include "platform/SystemApi.h"
+#include "platform/comm/DoneFlag.h"
+#include "platform/comm/SystemApi.h"
 #include "serial/SerialLink.h"
 #include "serial/Watcher.h"
 

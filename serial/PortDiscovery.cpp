@@ -3,7 +3,7 @@
 #include "chart/TChart.h"
 #include "core/ChartScaling.h"
 #include "monitor/ParseReceivedData.h"
-#include "platform/Registry.h"
+#include "platform/services/Registry.h"
 
 // Lists the serial ports and makes the start selections.
 void TForm1::FormCreate(QObject*)

@@ -1,9 +1,9 @@
 #pragma once
 
 // The serial link's steps that other files call; its state is in
-// core/Globals.h.
+// monitor/Globals.h.
 
-#include "core/Globals.h"
+#include "monitor/Globals.h"
 
 #include <QString>
 

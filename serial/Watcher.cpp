@@ -1,9 +1,9 @@
 #include "serial/Watcher.h"
 
-#include "core/Globals.h"
-#include "platform/Dialogs.h"
-#include "platform/DoneFlag.h"
-#include "platform/SystemApi.h"
+#include "monitor/Globals.h"
+#include "platform/services/Dialogs.h"
+#include "platform/comm/DoneFlag.h"
+#include "platform/comm/SystemApi.h"
 
 #include <algorithm>
 #include <memory>

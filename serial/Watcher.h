@@ -2,7 +2,7 @@
 
 // The watcher thread of the open port: its start, its end at a teardown and
 // on the way out. Its body and the reader it notifies are in
-// serial/CommWatch.cpp; the link's state is in core/Globals.h.
+// serial/CommWatch.cpp; the link's state is in monitor/Globals.h.
 
 namespace platform {
 class DoneFlag;

@@ -1,4 +1,4 @@
-#include "chart/TChartTicker.h"
+#include "chart/private/TChartTicker.h"
 #include "tests/chart/ChartFixture.h"
 
 #include <gtest/gtest.h>

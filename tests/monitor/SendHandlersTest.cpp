@@ -1,11 +1,12 @@
 #include "core/CommandPresets.h"
-#include "core/Globals.h"
+#include "monitor/Globals.h"
 #include "monitor/Captions.h"
 #include "monitor/TForm1.h"
 #include "serial/HexCommandWriter.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 

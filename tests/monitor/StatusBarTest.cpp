@@ -1,6 +1,6 @@
 #include "monitor/ShopPage.h"
 #include "monitor/TForm1.h"
-#include "platform/ShellOpen.h"
+#include "platform/services/ShellOpen.h"
 #include "tests/support/RecordingPresenter.h"
 #include "tests/support/WindowFixture.h"
 

@@ -2,7 +2,7 @@
 
 #include "chart/TFastLineSeries.h"
 #include "monitor/Captions.h"
-#include "platform/CommNotifyEvent.h"
+#include "platform/comm/CommNotifyEvent.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "tests/serial/LinkFixture.h"
 
-#include "platform/PosixSystemApi.h"
+#include "platform/comm/PosixSystemApi.h"
 
 #include <QApplication>
 #include <QMessageBox>

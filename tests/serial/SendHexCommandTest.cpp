@@ -11,6 +11,7 @@
 #include "tests/support/Watchdog.h"
 #include "tests/support/WindowFixture.h"
 
+#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 

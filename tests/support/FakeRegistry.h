@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Registry.h"
+#include "platform/services/Registry.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "tests/support/FaultInjectingApi.h"
 
-#include "platform/PosixSystemApi.h"
+#include "platform/comm/PosixSystemApi.h"
 
 using namespace platform;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/SystemApi.h"
+#include "platform/comm/SystemApi.h"
 
 #include <atomic>
 #include <functional>

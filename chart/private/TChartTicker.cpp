@@ -1,0 +1,73 @@
+#include "chart/private/TChartTicker.h"
+
+#include <QFontMetrics>
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The next step of the 1, 2, 5 sequence above step.
+double NextStep(double step)
+{
+    const double magnitude = std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+    const double mantissa = step / magnitude;
+    if (mantissa < 1.5)
+        return 2 * magnitude;
+    if (mantissa < 3.5)
+        return 5 * magnitude;
+    return 10 * magnitude;
+}
+
+} // namespace
+
+TChartTicker::TChartTicker(const QCPAxis* axis, double increment, int minorTickCount)
+    : axis_(axis), increment_(increment), minorTickCount_(minorTickCount)
+{
+}
+
+double TChartTicker::getTickStep(const QCPRange& range)
+{
+    const QFontMetrics metrics(axis_->tickLabelFont());
+    const bool vertical = axis_->orientation() == Qt::Vertical;
+    // Room one label takes along the axis, with a tenth of it kept free
+    // toward its neighbour.
+    const int labelSize = vertical ? metrics.height()
+                                   : std::max(metrics.horizontalAdvance(FormatAxisLabel(range.lower)),
+                                              metrics.horizontalAdvance(FormatAxisLabel(range.upper)));
+    const double labelRoom = labelSize * 1.1;
+    const int pixels = std::max(1, vertical ? axis_->axisRect()->height() : axis_->axisRect()->width());
+    const double smallest = range.size() * labelRoom / pixels;
+
+    double step = increment_ > 0 ? increment_ : std::pow(10.0, std::floor(std::log10(smallest)));
+    if (!(step > 0) || !std::isfinite(step))
+        return range.size();
+    while (step < smallest)
+        step = NextStep(step);
+    return step;
+}
+
+int TChartTicker::getSubTickCount(double)
+{
+    return minorTickCount_;
+}
+
+QString TChartTicker::getTickLabel(double tick, const QLocale&, QChar, int)
+{
+    return FormatAxisLabel(tick);
+}
+
+QString FormatAxisLabel(double value)
+{
+    QString text = QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 3);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    if (text == QLatin1String("-0"))
+        text = QStringLiteral("0");
+    return text;
+}

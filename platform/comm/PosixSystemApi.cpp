@@ -1,0 +1,598 @@
+#include "platform/comm/PosixSystemApi.h"
+
+#include "platform/comm/CommNotifyEvent.h"
+#include "platform/comm/PortPath.h"
+#include "platform/comm/SerialLine.h"
+#include "platform/comm/TtyControl.h"
+
+#include <QCoreApplication>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+// The record's Internal field while its operation is under way.
+constexpr std::uintptr_t STATUS_PENDING = 0x103;
+
+struct EventObject {
+    EventObject(bool manualReset, bool signalled) : manualReset(manualReset), signalled(signalled) {}
+
+    std::mutex lock;
+    std::condition_variable changed;
+    const bool manualReset;
+    bool signalled;
+};
+
+struct ThreadObject {
+    std::shared_ptr<EventObject> ended;
+    std::thread thread;
+};
+
+struct PortObject {
+    int fd = -1;
+    int waitWake = -1;  // eventfd: wakes the pending comm-event wait
+    int writeWake = -1; // eventfd: wakes the pending write
+
+    std::mutex lock;
+    std::uint32_t mask = 0;
+
+    // The pending comm-event wait: ended is set by SetCommMask (no error) or
+    // by CancelIo (ERROR_OPERATION_ABORTED).
+    OVERLAPPED* waitRecord = nullptr;
+    std::uint32_t* waitMask = nullptr;
+    std::optional<std::uint32_t> waitEnded;
+
+    // The pending write: the bytes still to go.
+    OVERLAPPED* writeRecord = nullptr;
+    std::vector<std::uint8_t> writeRest;
+    std::uint32_t writeDone = 0;
+    bool writeAborted = false;
+};
+
+namespace {
+
+thread_local std::uint32_t lastError = ERROR_SUCCESS;
+
+bool fail(std::uint32_t error)
+{
+    lastError = error;
+    return false;
+}
+
+std::uint32_t fromErrno(int error)
+{
+    switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ENXIO:
+    case ENODEV:
+        return ERROR_FILE_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EBUSY:
+    case EWOULDBLOCK:
+        return ERROR_ACCESS_DENIED;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    case ENOMEM:
+    case EMFILE:
+    case ENFILE:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    default:
+        return ERROR_GEN_FAILURE;
+    }
+}
+
+bool failErrno()
+{
+    return fail(fromErrno(errno));
+}
+
+std::nullptr_t failNull(std::uint32_t error)
+{
+    fail(error);
+    return nullptr;
+}
+
+void wake(int eventFd)
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(eventFd, &one, sizeof one);
+}
+
+void drain(int eventFd)
+{
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(eventFd, &count, sizeof count);
+}
+
+void complete(OVERLAPPED* record, std::uint32_t error, std::uint32_t transferred)
+{
+    if (!record) return;
+    record->Internal = error;
+    record->InternalHigh = transferred;
+}
+
+// Milliseconds left for poll, -1 without a bound.
+class Deadline {
+public:
+    explicit Deadline(std::uint32_t timeoutMs)
+    {
+        if (timeoutMs != INFINITE) end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    }
+    int remainingMs() const
+    {
+        if (!end_) return -1;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*end_ - std::chrono::steady_clock::now());
+        return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+    }
+
+private:
+    std::optional<std::chrono::steady_clock::time_point> end_;
+};
+
+void closePortFds(PortObject& port)
+{
+    for (int fd : {port.fd, port.waitWake, port.writeWake})
+        if (fd >= 0) ::close(fd);
+}
+
+std::uint32_t waitOn(EventObject& event, std::uint32_t timeoutMs)
+{
+    std::unique_lock lock(event.lock);
+    const auto isSet = [&] { return event.signalled; };
+    if (timeoutMs == INFINITE)
+        event.changed.wait(lock, isSet);
+    else if (!event.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), isSet))
+        return WAIT_TIMEOUT;
+    if (!event.manualReset) event.signalled = false;
+    return WAIT_OBJECT_0;
+}
+
+void signal(EventObject& event)
+{
+    std::lock_guard lock(event.lock);
+    event.signalled = true;
+    event.changed.notify_all();
+}
+
+class PosixSystemApi final : public SystemApi {
+public:
+    PortHandle CreateFileA(const char* path) override
+    {
+        if (!path) return failNull(ERROR_INVALID_PARAMETER);
+        const std::string device = DevicePath(path);
+        // Opening has effects of its own on some devices (ptmx makes a new
+        // terminal, a watchdog starts): anything but a serial line is
+        // refused untouched, like a missing port.
+        struct stat checked {};
+        if (::stat(device.c_str(), &checked) != 0) return failNull(fromErrno(errno));
+        if (!IsSerialLine(device)) return failNull(ERROR_FILE_NOT_FOUND);
+
+        auto port = std::make_unique<PortObject>();
+        port->fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (port->fd < 0) return failNull(fromErrno(errno));
+        const auto refuse = [&](std::uint32_t error) {
+            closePortFds(*port);
+            return failNull(error);
+        };
+        // The path was pointed elsewhere between the check and the open.
+        struct stat opened {};
+        if (::fstat(port->fd, &opened) != 0 || opened.st_rdev != checked.st_rdev) return refuse(ERROR_FILE_NOT_FOUND);
+        // flock keeps out every process that locks too, root included;
+        // TIOCEXCL keeps out other users' plain opens.
+        if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0) return refuse(fromErrno(errno));
+        if (!tty::SetExclusive(port->fd, true)) return refuse(fromErrno(errno));
+        port->waitWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        port->writeWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+        if (port->waitWake < 0 || port->writeWake < 0) return refuse(fromErrno(errno));
+        return port.release();
+    }
+
+    bool SetCommTimeouts(PortHandle port, const COMMTIMEOUTS& timeouts) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        const bool readAtOnce = timeouts.ReadIntervalTimeout == MAXDWORD && timeouts.ReadTotalTimeoutMultiplier == 0 &&
+                                timeouts.ReadTotalTimeoutConstant == 0;
+        const bool writeUnbounded = timeouts.WriteTotalTimeoutMultiplier == 0 && timeouts.WriteTotalTimeoutConstant == 0;
+        return readAtOnce && writeUnbounded ? true : fail(ERROR_INVALID_PARAMETER);
+    }
+
+    bool SetupComm(PortHandle port, std::uint32_t, std::uint32_t) override
+    {
+        return port ? true : fail(ERROR_INVALID_HANDLE);
+    }
+
+    bool GetCommState(PortHandle port, DCB& dcb) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        return tty::ReadLine(port->fd, dcb) || failErrno();
+    }
+
+    bool SetCommState(PortHandle port, const DCB& dcb) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        return tty::WriteLine(port->fd, dcb) || failErrno();
+    }
+
+    bool SetCommMask(PortHandle port, std::uint32_t mask) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        if (mask & ~EV_RXCHAR) return fail(ERROR_INVALID_PARAMETER);
+        std::lock_guard lock(port->lock);
+        port->mask = mask;
+        if (port->waitRecord && !port->waitEnded) {
+            port->waitEnded = ERROR_SUCCESS;
+            wake(port->waitWake);
+        }
+        return true;
+    }
+
+    bool WaitCommEvent(PortHandle port, std::uint32_t& mask, OVERLAPPED* overlapped) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        if (!overlapped) return fail(ERROR_INVALID_PARAMETER);
+        std::lock_guard lock(port->lock);
+        if (port->waitRecord) return fail(ERROR_INVALID_PARAMETER);
+        mask = 0;
+        if (port->mask != 0) {
+            std::uint32_t queued = 0;
+            if (!tty::QueuedInput(port->fd, queued)) {
+                complete(overlapped, fromErrno(errno), 0);
+                return failErrno();
+            }
+            if (queued == 0) {
+                port->waitRecord = overlapped;
+                port->waitMask = &mask;
+                port->waitEnded.reset();
+                overlapped->Internal = STATUS_PENDING;
+                return fail(ERROR_IO_PENDING);
+            }
+            mask = EV_RXCHAR;
+        }
+        complete(overlapped, ERROR_SUCCESS, 0);
+        return true;
+    }
+
+    bool ClearCommError(PortHandle port, std::uint32_t* errors, COMSTAT* status) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        COMSTAT queues;
+        if (!tty::QueuedInput(port->fd, queues.cbInQue)) return failErrno();
+        if (errors) *errors = 0;
+        if (status) *status = queues;
+        return true;
+    }
+
+    bool ReadFile(PortHandle port, void* buffer, std::uint32_t count, std::uint32_t* read,
+                  OVERLAPPED* overlapped) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        ssize_t got;
+        do got = ::read(port->fd, buffer, count);
+        while (got < 0 && errno == EINTR);
+        if (got < 0 && errno != EAGAIN) {
+            complete(overlapped, fromErrno(errno), 0);
+            return failErrno();
+        }
+        const auto taken = static_cast<std::uint32_t>(std::max<ssize_t>(got, 0));
+        if (read) *read = taken;
+        complete(overlapped, ERROR_SUCCESS, taken);
+        return true;
+    }
+
+    bool WriteFile(PortHandle port, const void* buffer, std::uint32_t count, std::uint32_t* written,
+                   OVERLAPPED* overlapped) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        if (!overlapped) return fail(ERROR_INVALID_PARAMETER);
+        std::lock_guard lock(port->lock);
+        if (port->writeRecord) return fail(ERROR_INVALID_PARAMETER);
+        const auto* bytes = static_cast<const std::uint8_t*>(buffer);
+        std::uint32_t done = 0;
+        if (!writeSome(*port, bytes, count, done)) {
+            complete(overlapped, fromErrno(errno), done);
+            return failErrno();
+        }
+        if (written) *written = done == count ? count : 0;
+        if (done == count) {
+            complete(overlapped, ERROR_SUCCESS, count);
+            return true;
+        }
+        port->writeRecord = overlapped;
+        port->writeRest.assign(bytes + done, bytes + count);
+        port->writeDone = done;
+        port->writeAborted = false;
+        overlapped->Internal = STATUS_PENDING;
+        return fail(ERROR_IO_PENDING);
+    }
+
+    bool GetOverlappedResult(PortHandle port, OVERLAPPED* overlapped, std::uint32_t* transferred,
+                             std::uint32_t timeoutMs) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        if (!overlapped) return fail(ERROR_INVALID_PARAMETER);
+        const Deadline deadline(timeoutMs);
+        bool isWait, isWrite;
+        {
+            std::lock_guard lock(port->lock);
+            isWait = overlapped == port->waitRecord;
+            isWrite = overlapped == port->writeRecord;
+        }
+        if (isWait) return awaitCommEvent(*port, overlapped, deadline);
+        if (isWrite) return awaitWrite(*port, overlapped, transferred, deadline);
+        if (overlapped->Internal == STATUS_PENDING) return fail(ERROR_INVALID_PARAMETER);
+        if (transferred) *transferred = static_cast<std::uint32_t>(overlapped->InternalHigh);
+        return overlapped->Internal == ERROR_SUCCESS ? true : fail(static_cast<std::uint32_t>(overlapped->Internal));
+    }
+
+    bool CancelIo(PortHandle port) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        std::lock_guard lock(port->lock);
+        abortWrite(*port);
+        if (port->waitRecord && !port->waitEnded) {
+            port->waitEnded = ERROR_OPERATION_ABORTED;
+            wake(port->waitWake);
+        }
+        return true;
+    }
+
+    bool PurgeComm(PortHandle port, std::uint32_t flags) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        if (flags & PURGE_TXABORT) {
+            std::lock_guard lock(port->lock);
+            abortWrite(*port);
+        }
+        return tty::Flush(port->fd, flags & PURGE_RXCLEAR, flags & PURGE_TXCLEAR) || failErrno();
+    }
+
+    bool EscapeCommFunction(PortHandle port, std::uint32_t function) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        if (function != SETDTR) return fail(ERROR_INVALID_PARAMETER);
+        return tty::RaiseDtr(port->fd) || failErrno();
+    }
+
+    bool CloseHandle(PortHandle port) override
+    {
+        if (!port) return fail(ERROR_INVALID_HANDLE);
+        // The flag outlives this handle on a terminal that stays (a
+        // pseudo-terminal whose other side is open): take it back.
+        tty::SetExclusive(port->fd, false);
+        closePortFds(*port);
+        delete port;
+        return true;
+    }
+
+    EventHandle CreateEventA(bool manualReset, bool initialState) override
+    {
+        return new EventObject(manualReset, initialState);
+    }
+
+    bool SetEvent(EventHandle event) override
+    {
+        if (!event) return fail(ERROR_INVALID_HANDLE);
+        signal(*event);
+        return true;
+    }
+
+    bool ResetEvent(EventHandle event) override
+    {
+        if (!event) return fail(ERROR_INVALID_HANDLE);
+        std::lock_guard lock(event->lock);
+        event->signalled = false;
+        return true;
+    }
+
+    std::uint32_t WaitForSingleObject(EventHandle event, std::uint32_t timeoutMs) override
+    {
+        if (!event) {
+            fail(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        return waitOn(*event, timeoutMs);
+    }
+
+    bool CloseHandle(EventHandle event) override
+    {
+        if (!event) return fail(ERROR_INVALID_HANDLE);
+        delete event;
+        return true;
+    }
+
+    ThreadHandle CreateThread(std::function<void()> body) override
+    {
+        auto thread = std::make_unique<ThreadObject>();
+        thread->ended = std::make_shared<EventObject>(true, false);
+        try {
+            thread->thread = std::thread([body = std::move(body), ended = thread->ended] {
+                body();
+                signal(*ended);
+            });
+        } catch (const std::system_error&) {
+            return failNull(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        return thread.release();
+    }
+
+    std::uint32_t WaitForSingleObject(ThreadHandle thread, std::uint32_t timeoutMs) override
+    {
+        if (!thread) {
+            fail(ERROR_INVALID_HANDLE);
+            return WAIT_FAILED;
+        }
+        return waitOn(*thread->ended, timeoutMs);
+    }
+
+    bool CloseHandle(ThreadHandle thread) override
+    {
+        if (!thread) return fail(ERROR_INVALID_HANDLE);
+        if (waitOn(*thread->ended, 0) == WAIT_OBJECT_0)
+            thread->thread.join();
+        else
+            thread->thread.detach();
+        delete thread;
+        return true;
+    }
+
+    bool PostMessageA(QObject* target, int message, std::uintptr_t wParam, std::intptr_t lParam) override
+    {
+        if (!target || !QCoreApplication::instance()) return fail(ERROR_INVALID_WINDOW_HANDLE);
+        if (message != WM_COMMNOTIFY) return fail(ERROR_INVALID_PARAMETER);
+        QCoreApplication::postEvent(target, new CommNotifyEvent(wParam, lParam));
+        return true;
+    }
+
+    std::uint32_t GetLastError() override { return lastError; }
+    void SetLastError(std::uint32_t error) override { lastError = error; }
+
+private:
+    // Writes what the port takes now; false on a failure other than a full
+    // queue.
+    static bool writeSome(PortObject& port, const std::uint8_t* bytes, std::uint32_t count, std::uint32_t& done)
+    {
+        while (done < count) {
+            const ssize_t n = ::write(port.fd, bytes + done, count - done);
+            if (n > 0) {
+                done += static_cast<std::uint32_t>(n);
+            } else if (n == 0) {
+                errno = EIO;
+                return false;
+            } else if (errno == EAGAIN) {
+                return true;
+            } else if (errno != EINTR) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static void abortWrite(PortObject& port)
+    {
+        if (!port.writeRecord) return;
+        port.writeAborted = true;
+        wake(port.writeWake);
+    }
+
+    static bool endCommEvent(PortObject& port, OVERLAPPED* overlapped, std::uint32_t mask, std::uint32_t error)
+    {
+        std::lock_guard lock(port.lock);
+        *port.waitMask = mask;
+        port.waitRecord = nullptr;
+        port.waitMask = nullptr;
+        complete(overlapped, error, 0);
+        return error == ERROR_SUCCESS ? true : fail(error);
+    }
+
+    static bool awaitCommEvent(PortObject& port, OVERLAPPED* overlapped, const Deadline& deadline)
+    {
+        for (;;) {
+            std::optional<std::uint32_t> ended;
+            {
+                std::lock_guard lock(port.lock);
+                ended = port.waitEnded;
+            }
+            if (ended) return endCommEvent(port, overlapped, 0, *ended);
+            pollfd fds[] = {{port.fd, POLLIN, 0}, {port.waitWake, POLLIN, 0}};
+            const int ready = ::poll(fds, 2, deadline.remainingMs());
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return endCommEvent(port, overlapped, 0, fromErrno(errno));
+            if (ready == 0) return fail(WAIT_TIMEOUT);
+            if (fds[1].revents) {
+                drain(port.waitWake);
+                continue;
+            }
+            // A hang-up keeps the port readable for ever, with nothing to read.
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
+            std::uint32_t queued = 0;
+            if (!tty::QueuedInput(port.fd, queued)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
+            // Nothing queued: the reader took the bytes first; wait on.
+            if (queued > 0) return endCommEvent(port, overlapped, EV_RXCHAR, ERROR_SUCCESS);
+        }
+    }
+
+    static bool endWrite(PortObject& port, OVERLAPPED* overlapped, std::uint32_t* transferred, std::uint32_t error)
+    {
+        std::lock_guard lock(port.lock);
+        if (transferred) *transferred = port.writeDone;
+        complete(overlapped, error, port.writeDone);
+        port.writeRecord = nullptr;
+        port.writeRest.clear();
+        return error == ERROR_SUCCESS ? true : fail(error);
+    }
+
+    static bool awaitWrite(PortObject& port, OVERLAPPED* overlapped, std::uint32_t* transferred,
+                           const Deadline& deadline)
+    {
+        for (;;) {
+            {
+                std::unique_lock lock(port.lock);
+                if (port.writeAborted) {
+                    lock.unlock();
+                    return endWrite(port, overlapped, transferred, ERROR_OPERATION_ABORTED);
+                }
+                std::uint32_t done = 0;
+                const auto rest = static_cast<std::uint32_t>(port.writeRest.size());
+                const bool ok = writeSome(port, port.writeRest.data(), rest, done);
+                const int error = errno;
+                port.writeDone += done;
+                port.writeRest.erase(port.writeRest.begin(), port.writeRest.begin() + done);
+                lock.unlock();
+                if (!ok) return endWrite(port, overlapped, transferred, fromErrno(error));
+                if (done == rest) return endWrite(port, overlapped, transferred, ERROR_SUCCESS);
+            }
+            pollfd fds[] = {{port.fd, POLLOUT, 0}, {port.writeWake, POLLIN, 0}};
+            const int ready = ::poll(fds, 2, deadline.remainingMs());
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0) return endWrite(port, overlapped, transferred, fromErrno(errno));
+            if (ready == 0) return fail(WAIT_TIMEOUT);
+            if (fds[1].revents) drain(port.writeWake);
+            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                return endWrite(port, overlapped, transferred, ERROR_GEN_FAILURE);
+        }
+    }
+};
+
+std::atomic<SystemApi*> installed{nullptr};
+
+} // namespace
+
+SystemApi& PosixApi()
+{
+    static PosixSystemApi api;
+    return api;
+}
+
+SystemApi& Sys()
+{
+    SystemApi* api = installed.load(std::memory_order_acquire);
+    return api ? *api : PosixApi();
+}
+
+void SetSystemApi(SystemApi* api)
+{
+    installed.store(api, std::memory_order_release);
+}
+
+} // namespace platform

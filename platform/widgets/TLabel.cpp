@@ -1,0 +1,37 @@
+#include "platform/widgets/TLabel.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+
+TLabel::TLabel(QWidget* parent) : QLabel(parent)
+{
+    setAutoFillBackground(true);
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setWordWrap(false);
+    AdjustBounds();
+}
+
+void TLabel::setText(const QString& text)
+{
+    // Readings are set for every frame; the same caption must cost nothing.
+    if (text == this->text()) return;
+    QLabel::setText(text);
+    AdjustBounds();
+}
+
+void TLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        AdjustBounds();
+}
+
+// Width and height of the text in the label's font; an empty caption keeps the
+// size of one space so the label never collapses.
+void TLabel::AdjustBounds()
+{
+    const QFontMetrics metrics(font());
+    const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
+    resize(metrics.horizontalAdvance(shown), metrics.height());
+}
