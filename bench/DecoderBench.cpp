@@ -4,6 +4,7 @@
 // sensor's stream, for random bytes and frames of random content (every
 // reading changes, the line jumps across the chart), and for a stream with no
 // valid frame, whose log grows one endless line.
+#include "bench/NoFrameStream.h"
 #include "core/ChartScaling.h"
 #include "core/FrameDecoder.h"
 #include "monitor/Captions.h"
@@ -57,19 +58,6 @@ Bytes SensorStream(std::size_t size)
         stream.insert(stream.end(), frame.begin(), frame.end());
     }
     stream.resize(size);
-    return stream;
-}
-
-// Random bytes without 0x5A: no frame ever starts.
-Bytes NoFrameStream(std::size_t size)
-{
-    std::mt19937 random(2);
-    Bytes stream(size);
-    for (auto& b : stream) {
-        b = static_cast<std::uint8_t>(random());
-        if (b == 0x5A)
-            b = 0x00;
-    }
     return stream;
 }
 

@@ -15,10 +15,10 @@
 // on an X server, where painting costs what it costs an operator.
 //
 //   bench_display [--paced-seconds S] [--single-bytes N] [--bytes N] [--noise-seconds S]
+#include "bench/LinkBenchApplication.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
-#include "platform/services/Dialogs.h"
 #include "serial/Watcher.h"
 #include "tools/pty/PseudoTerminal.h"
 #include "tests/support/SensorFrames.h"
@@ -104,14 +104,6 @@ Bytes Noise(std::size_t i)
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>((i * 8 + k) * 13 % 0x50);
     return bytes;
 }
-
-class PrintingPresenter final : public platform::DialogPresenter {
-public:
-    void present(const platform::DialogRequest& request) override
-    {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(request.text));
-    }
-};
 
 // The longest gap between two ticks of a 1 ms timer on the UI thread.
 class UiProbe {
@@ -273,11 +265,7 @@ void Print(const char* name, const Figures& f)
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication::setStyle(QStringLiteral("Windows"));
-    QApplication app(argc, argv);
-    PrintingPresenter presenter;
-    platform::SetDialogPresenter(&presenter);
+    const LinkBenchApplication app(argc, argv);
     const Options o = ParseOptions(argc, argv);
     std::printf("platform %s, hex log and chart on\n", qPrintable(QGuiApplication::platformName()));
 

@@ -5,10 +5,10 @@
 // thread went without handling its events. Three runs: back-to-back sensor
 // frames, noise without a frame (the hex log's last line never ends), and the
 // frames again with the hex log and the chart off, for the link's own cost.
+#include "bench/LinkBenchApplication.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
-#include "platform/services/Dialogs.h"
 #include "serial/Watcher.h"
 #include "tools/pty/PseudoTerminal.h"
 #include "tools/sensor-sim/Sensor.h"
@@ -46,14 +46,6 @@ Bytes Noise(std::size_t size)
     for (std::size_t i = 0; i < size; ++i) stream[i] = static_cast<std::uint8_t>((i * 13 + i / 7) % 0x50);
     return stream;
 }
-
-class PrintingPresenter final : public platform::DialogPresenter {
-public:
-    void present(const platform::DialogRequest& request) override
-    {
-        std::fprintf(stderr, "unexpected box: %s\n", qPrintable(request.text));
-    }
-};
 
 // frames: the valid frames in the stream, every one of which is decoded once
 // all bytes have been.
@@ -114,11 +106,7 @@ void Run(const char* name, const Bytes& stream, std::size_t frames, bool display
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication::setStyle(QStringLiteral("Windows"));
-    QApplication app(argc, argv);
-    PrintingPresenter presenter;
-    platform::SetDialogPresenter(&presenter);
+    const LinkBenchApplication app(argc, argv);
 
     const std::size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 8;
     const std::size_t frames = megabytes * 1000 * 1000 / 8;

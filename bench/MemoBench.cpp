@@ -5,6 +5,7 @@
 // received byte and the mean time of a call while the log is small and once
 // it is huge. Each stream runs in a process of its own, so that memory freed
 // by one cannot hide what the next one takes.
+#include "bench/NoFrameStream.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
@@ -22,7 +23,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 namespace {
@@ -51,19 +51,6 @@ Bytes SensorStream(std::size_t size)
     for (int i = 0; stream.size() < size; ++i) {
         const Bytes frame = DistanceFrame(static_cast<std::uint16_t>(1500 + 500 * std::sin(i / 80.0)), 0x05);
         stream.insert(stream.end(), frame.begin(), frame.end());
-    }
-    return stream;
-}
-
-// Random bytes without 0x5A: no frame ever starts, the log is one line.
-Bytes NoFrameStream(std::size_t size)
-{
-    std::mt19937 random(2);
-    Bytes stream(size);
-    for (auto& b : stream) {
-        b = static_cast<std::uint8_t>(random());
-        if (b == 0x5A)
-            b = 0x00;
     }
     return stream;
 }
