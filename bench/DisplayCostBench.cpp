@@ -20,8 +20,8 @@
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 #include "serial/Watcher.h"
-#include "tools/pty/PseudoTerminal.h"
 #include "tests/support/SensorFrames.h"
+#include "tools/pty/PseudoTerminal.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 #include "chart/TChart.h"
 #include "core/ChartScaling.h"
-#include "monitor/Globals.h"
 #include "monitor/Captions.h"
+#include "monitor/Globals.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/HexCommandText.h"
 #include "monitor/TForm1.h"
-#include "platform/services/Dialogs.h"
 #include "platform/comm/SystemApi.h"
+#include "platform/services/Dialogs.h"
 #include "serial/SerialLink.h"
 
 #include <QDeadlineTimer>

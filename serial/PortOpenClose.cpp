@@ -1,8 +1,8 @@
 #include "monitor/Captions.h"
 #include "monitor/TForm1.h"
+#include "platform/comm/SystemApi.h"
 #include "platform/services/Dialogs.h"
 #include "platform/services/StrToInt.h"
-#include "platform/comm/SystemApi.h"
 #include "serial/SerialLink.h"
 #include "serial/Watcher.h"
 

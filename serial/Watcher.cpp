@@ -1,9 +1,9 @@
 #include "serial/Watcher.h"
 
 #include "monitor/Globals.h"
-#include "platform/services/Dialogs.h"
 #include "platform/comm/DoneFlag.h"
 #include "platform/comm/SystemApi.h"
+#include "platform/services/Dialogs.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "core/CommandPresets.h"
-#include "monitor/Globals.h"
 #include "monitor/Captions.h"
+#include "monitor/Globals.h"
 #include "monitor/TForm1.h"
 #include "serial/HexCommandWriter.h"
 #include "tests/support/RecordingPresenter.h"
