@@ -14,7 +14,11 @@
 // Offscreen by default; QT_QPA_PLATFORM=xcb with DISPLAY set shows the window
 // on an X server, where painting costs what it costs an operator.
 //
+// --log off leaves the hex log off, to tell its cost from the rest; --runs
+// picks runs by name (18, 1440, single, large, noise; all by default).
+//
 //   bench_display [--paced-seconds S] [--single-bytes N] [--bytes N] [--noise-seconds S]
+//                 [--log on|off] [--runs 18,1440,...]
 #include "bench/LinkBenchApplication.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
@@ -54,6 +58,10 @@ struct Options {
     std::size_t singleBytes = 2'000'000;
     std::size_t bytes = 12'000'000;
     double noiseSeconds = 60;
+    bool logOn = true;
+    std::string runs = "18,1440,single,large,noise";
+
+    bool Runs(const std::string& name) const { return ("," + runs + ",").find("," + name + ",") != std::string::npos; }
 };
 
 Options ParseOptions(int argc, char** argv)
@@ -66,6 +74,8 @@ Options ParseOptions(int argc, char** argv)
         else if (name == "--single-bytes") options.singleBytes = std::strtoull(value, nullptr, 10);
         else if (name == "--bytes") options.bytes = std::strtoull(value, nullptr, 10);
         else if (name == "--noise-seconds") options.noiseSeconds = std::atof(value);
+        else if (name == "--log") options.logOn = std::strcmp(value, "off") != 0;
+        else if (name == "--runs") options.runs = value;
         else {
             std::fprintf(stderr, "unknown option %s\n", name.c_str());
             std::exit(2);
@@ -141,7 +151,7 @@ struct Figures {
     double longestUiGapMs = -1;
 };
 
-Figures Run(const Sensor& sensor, bool probeUi)
+Figures Run(const Sensor& sensor, bool probeUi, bool logOn)
 {
     malloc_trim(0);
     RxTotal = 0;
@@ -150,7 +160,7 @@ Figures Run(const Sensor& sensor, bool probeUi)
         TForm1 form;
         form.show();
         while (!form.windowHandle() || !form.windowHandle()->isExposed()) QCoreApplication::processEvents();
-        form.Button5->setText(HexLogOnCaption);
+        if (logOn) form.Button5->setText(HexLogOnCaption);
 
         PseudoTerminal pty;
         form.ComboBox1->setEditText(QString::fromStdString(pty.slavePath()));
@@ -267,13 +277,15 @@ int main(int argc, char** argv)
 {
     const LinkBenchApplication app(argc, argv);
     const Options o = ParseOptions(argc, argv);
-    std::printf("platform %s, hex log and chart on\n", qPrintable(QGuiApplication::platformName()));
+    std::printf("platform %s, hex log %s, chart on\n", qPrintable(QGuiApplication::platformName()),
+                o.logOn ? "on" : "off");
 
-    Print("18 frames/s, a frame per write", Run(Paced(18, o.pacedSeconds, Reading), false));
-    Print("1440 frames/s, a frame per write", Run(Paced(1440, o.pacedSeconds, Reading), false));
-    Print("one frame per read, flat out", Run(OneFramePerRead(o.singleBytes), true));
-    Print("large reads, flat out", Run(FlatOut(o.bytes), true));
-    Print("no frame, 11520 B/s", Run(Paced(1440, o.noiseSeconds, Noise), true));
+    if (o.Runs("18")) Print("18 frames/s, a frame per write", Run(Paced(18, o.pacedSeconds, Reading), false, o.logOn));
+    if (o.Runs("1440"))
+        Print("1440 frames/s, a frame per write", Run(Paced(1440, o.pacedSeconds, Reading), false, o.logOn));
+    if (o.Runs("single")) Print("one frame per read, flat out", Run(OneFramePerRead(o.singleBytes), true, o.logOn));
+    if (o.Runs("large")) Print("large reads, flat out", Run(FlatOut(o.bytes), true, o.logOn));
+    if (o.Runs("noise")) Print("no frame, 11520 B/s", Run(Paced(1440, o.noiseSeconds, Noise), true, o.logOn));
     ShutDownSerialLink();
     return 0;
 }

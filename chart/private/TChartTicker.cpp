@@ -60,7 +60,9 @@ QString TChartTicker::getTickLabel(double tick, const QLocale&, QChar, int)
 
 QString FormatAxisLabel(double value)
 {
-    QString text = QLocale(QLocale::English, QLocale::UnitedStates).toString(value, 'f', 3);
+    // Made once: every redraw formats some fifty labels.
+    static const QLocale format(QLocale::English, QLocale::UnitedStates);
+    QString text = format.toString(value, 'f', 3);
     if (text.contains(QLatin1Char('.'))) {
         while (text.endsWith(QLatin1Char('0')))
             text.chop(1);

@@ -28,10 +28,12 @@ void TLabel::changeEvent(QEvent* event)
 }
 
 // Width and height of the text in the label's font; an empty caption keeps the
-// size of one space so the label never collapses.
+// size of one space so the label never collapses. Fixed, not just resized: a
+// label whose size may vary asks its parent for a new layout at every caption
+// change (an event posted and the event loop woken), and no layout places it.
 void TLabel::AdjustBounds()
 {
     const QFontMetrics metrics(font());
     const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
-    resize(metrics.horizontalAdvance(shown), metrics.height());
+    setFixedSize(metrics.horizontalAdvance(shown), metrics.height());
 }
