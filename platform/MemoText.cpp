@@ -48,19 +48,19 @@ void MemoText::Replace(qsizetype from, qsizetype to, const QString& text)
         // Rows before the one holding the edit stay; so do the ones before
         // it in its line, but for the one just before, which a deletion may
         // let a word back into.
-        const std::vector<int>& old = block.rows;
-        std::size_t r = std::size_t(std::upper_bound(old.begin(), old.end(), at) - old.begin()) - 1;
-        if (r > 0 && block.text[old[r] - 1] != u'\n')
+        const std::vector<int>& rows = block.rows;
+        std::size_t r = std::size_t(std::upper_bound(rows.begin(), rows.end(), at) - rows.begin()) - 1;
+        if (r > 0 && block.text[rows[r] - 1] != u'\n')
             --r;
         firstChanged = f.row + qsizetype(r);
-        endChanged = firstChanged + Wrap(f.block, old[r], at + int(text.size()), old, int(text.size()) - removed);
+        endChanged = firstChanged + Wrap(f.block, rows[r], at + int(text.size()), int(text.size()) - removed);
     } else {
         block.text = block.text.left(at) + text + blocks_[t.block].text.mid(to - t.pos);
         for (std::size_t i = f.block + 1; i <= t.block; ++i)
             rowCount_ -= qsizetype(blocks_[i].rows.size());
         blocks_.erase(blocks_.begin() + qsizetype(f.block) + 1, blocks_.begin() + qsizetype(t.block) + 1);
         firstChanged = f.row;
-        endChanged = f.row + Wrap(f.block, 0, INT_MAX, {}, 0);
+        endChanged = f.row + Wrap(f.block, 0, INT_MAX, 0);
     }
     size_ += text.size() - (to - from);
 
@@ -74,7 +74,7 @@ void MemoText::Replace(qsizetype from, qsizetype to, const QString& text)
         blocks_[f.block].text += next.text;
         rowCount_ -= qsizetype(next.rows.size());
         blocks_.erase(blocks_.begin() + qsizetype(f.block) + 1);
-        Wrap(f.block, 0, INT_MAX, {}, 0);
+        Wrap(f.block, 0, INT_MAX, 0);
         firstChanged = f.row;
         endChanged = RowCount();
     }
@@ -106,7 +106,7 @@ void MemoText::SetWrap(const QFont& font, qreal width)
     rowCount_ = 0;
     for (std::size_t i = 0; i < blocks_.size(); ++i) {
         blocks_[i].rows.clear();
-        Wrap(i, 0, INT_MAX, {}, 0);
+        Wrap(i, 0, INT_MAX, 0);
     }
     hint_ = {};
 }
@@ -169,12 +169,16 @@ MemoText::Place MemoText::ByRow(qsizetype row) const
     return p;
 }
 
-int MemoText::Wrap(std::size_t index, int from, int settled, const std::vector<int>& old, int shift)
+int MemoText::Wrap(std::size_t index, int from, int settled, int shift)
 {
     Block& block = blocks_[index];
     const QString& text = block.text;
     const int n = int(text.size());
-    std::vector<int> rows(old.begin(), std::lower_bound(old.begin(), old.end(), from));
+    std::vector<int>& rows = block.rows;
+    const std::size_t oldCount = rows.size();
+    const auto firstOld = std::lower_bound(rows.begin(), rows.end(), from);
+    const std::vector<int> old(firstOld, rows.end());
+    rows.erase(firstOld, rows.end());
     const std::size_t kept = rows.size();
     // Adds a row at s; true once the old rows take over from there.
     std::size_t laid = 0;
@@ -218,8 +222,7 @@ int MemoText::Wrap(std::size_t index, int from, int settled, const std::vector<i
     }
     if (!settledHere)
         laid = rows.size() - kept;
-    rowCount_ += qsizetype(rows.size()) - qsizetype(block.rows.size());
-    block.rows = std::move(rows);
+    rowCount_ += qsizetype(rows.size()) - qsizetype(oldCount);
     return int(laid);
 }
 

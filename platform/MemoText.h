@@ -57,9 +57,9 @@ private:
     Place ByPos(qsizetype pos) const;
     Place ByRow(qsizetype row) const;
     // Wraps the block's rows from the row start from on; stops where a row
-    // starts at or after settled and the old rows, moved by shift, have a
-    // row there too. Returns the rows laid out.
-    int Wrap(std::size_t block, int from, int settled, const std::vector<int>& old, int shift);
+    // starts at or after settled and the block's old rows, moved by shift,
+    // have a row there too. Returns the rows laid out.
+    int Wrap(std::size_t block, int from, int settled, int shift);
     // Row starts of a line piece wrapped at the width, relative to its start.
     void BreakRows(QStringView piece, std::vector<int>& starts) const;
     // Splits the block at line ends into blocks of about BlockChars.
