@@ -35,7 +35,6 @@ public:
 
     void clear();
     void setPlainText(const QString& text);
-    QString toPlainText() const { return Text(); }
     void undo();
     bool isUndoAvailable() const { return undo_.has_value(); }
     void cut();
@@ -45,7 +44,6 @@ public:
 
     // The caret is at position, the selection runs from anchor to it.
     qsizetype position() const { return caret_; }
-    qsizetype anchor() const { return anchor_; }
     void setSelection(qsizetype anchor, qsizetype position);
     bool hasSelection() const { return anchor_ != caret_; }
     QString selectedText() const;

@@ -286,7 +286,7 @@ TEST_F(Form, FocusStartsInTheHexLogWhichTakesTypedKeys)
     showActive();
     ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
     QTest::keyClicks(QApplication::focusWidget(), u"5A\t"_s);
-    EXPECT_EQ(form->Memo1->toPlainText(), u"5A"_s) << "Tab moves on, it is not typed";
+    EXPECT_EQ(form->Memo1->Text(), u"5A"_s) << "Tab moves on, it is not typed";
     EXPECT_EQ(focusOwner(), form->ComboBox1);
 }
 
