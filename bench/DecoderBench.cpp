@@ -117,7 +117,7 @@ void BM_ParseReceivedData(benchmark::State& state)
             QCoreApplication::processEvents();
     }
     state.SetBytesProcessed(bytes);
-    state.counters["log_chars"] = static_cast<double>(form->Memo1->document()->characterCount());
+    state.counters["log_chars"] = static_cast<double>(form->Memo1->Text().size());
     state.counters["points"] = static_cast<double>(form->Series1->Count());
     static const char* const Names[] = {"sensor", "random frames", "no valid frame"};
     state.SetLabel(std::string(Names[kind]) + (repaint ? ", repaint per batch" : "")

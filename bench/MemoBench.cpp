@@ -99,7 +99,7 @@ void Run(const Case& c, int argc, char** argv)
     std::printf("%-30s %6zu B/read %9.0f bytes  %6.1f B RSS/byte  %8.1f us/call small log  %8.1f us/call huge log  "
                 "(%lld chars)\n",
                 c.name, c.readSize, received, perByte, early.count() / timed, late.count() / timed,
-                static_cast<long long>(form->Memo1->document()->characterCount()));
+                static_cast<long long>(form->Memo1->Text().size()));
     std::fflush(stdout);
 }
 

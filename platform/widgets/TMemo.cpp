@@ -1,89 +1,50 @@
 #include "platform/widgets/TMemo.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFontMetricsF>
-#include <QMimeData>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTextLayout>
 
 #include <algorithm>
-#include <limits>
+#include <climits>
+#include <cmath>
 
 namespace {
 
-// Set in the character format of a paragraph separator that stands for a
-// wrap, not for a line break of the text.
-constexpr int SoftBreakProperty = QTextFormat::UserProperty + 0x54D;
+// Space between the frame and the text, as the plain text editor keeps.
+constexpr int Margin = 4;
 
-// A paragraph is laid out as a whole at every change, so none is let grow
-// past this many characters; below it, the fewer the paragraphs the less
-// bookkeeping each line of text costs.
-constexpr int MaxParagraphChars = 1024;
-
-// The character format of a paragraph's first character, when the paragraph
-// is not the first, is the format of the separator before it.
-bool StartsAfterSoftBreak(const QTextBlock& block)
+// Line breaks of pasted or inserted text as the text keeps them.
+QString WithLineFeeds(const QString& text)
 {
-    return block.position() > 0 && block.charFormat().boolProperty(SoftBreakProperty);
+    return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
 }
 
-// Finds where the view's document layout starts a shown line, without
-// waiting for the view to lay the paragraph out.
-class LineBreaker {
-public:
-    // textWidth: the width the view lays its text out in, 0 when it does not
-    // wrap.
-    LineBreaker(const QTextDocument& doc, int textWidth) : font_(doc.defaultFont()), option_(doc.defaultTextOption())
-    {
-        lineWidth_ = textWidth > 0 ? textWidth - 2 * doc.documentMargin() : std::numeric_limits<int>::max();
-        if (option_.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-            lineWidth_ -= QFontMetricsF(font_).horizontalAdvance(QChar(0x21B5));
-    }
-
-    // The start of the last shown line that begins after the text's start,
-    // or 0 when the text shows as one line. Lines end at the width and at
-    // line separators.
-    qsizetype LastLineStart(const QString& text) const
-    {
-        qsizetype last = 0;
-        QTextLayout layout(text, font_);
-        layout.setTextOption(option_);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLeadingIncluded(true);
-            line.setLineWidth(lineWidth_);
-            last = line.textStart();
-        }
-        layout.endLayout();
-        return last;
-    }
-
-private:
-    QFont font_;
-    QTextOption option_;
-    qreal lineWidth_;
-};
+bool IsWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_';
+}
 
 } // namespace
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent)
+TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
 {
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    verticalScrollBar()->setSingleStep(1);
+    UpdateWrap();
 }
 
 void TMemo::ReplaceSel(const QString& text)
 {
-    document()->clearUndoRedoStacks();
-    QTextCursor cursor = textCursor();
-    const int from = cursor.selectionStart();
-    // One edit: the view lays out what changed once, at the end, and undo
-    // takes back the text together with its splits. A line break of the
-    // text is a line separator inside the paragraph, so that a line costs
-    // its characters, not a paragraph's bookkeeping.
-    cursor.beginEditBlock();
-    cursor.insertText(QString(text).replace(QLatin1String("\r\n"), QChar(QChar::LineSeparator)), QTextCharFormat());
-    SplitLongParagraphs(from, cursor.position());
-    cursor.endEditBlock();
+    Change(std::min(anchor_, caret_), std::max(anchor_, caret_), WithLineFeeds(text), false);
 }
 
 void TMemo::ScrollToBottom()
@@ -94,60 +55,493 @@ void TMemo::ScrollToBottom()
 
 QString TMemo::Text() const
 {
-    return TextBetween(0, document()->characterCount() - 1);
+    return text_.Mid(0, text_.size());
 }
 
-QMimeData* TMemo::createMimeDataFromSelection() const
+void TMemo::clear()
 {
-    const QTextCursor cursor = textCursor();
-    auto* data = new QMimeData;
-    data->setText(TextBetween(cursor.selectionStart(), cursor.selectionEnd()));
-    return data;
+    text_.Clear();
+    caret_ = anchor_ = 0;
+    undo_.reset();
+    goalX_.reset();
+    UpdateScrollBar();
+    viewport()->update();
 }
 
-QString TMemo::TextBetween(int from, int to) const
+void TMemo::setPlainText(const QString& text)
 {
-    QString text;
-    for (QTextBlock block = document()->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
-        if (block.position() > from && !StartsAfterSoftBreak(block))
-            text += QLatin1Char('\n');
-        const int start = std::max(from, block.position());
-        const int end = std::min(to, block.position() + block.length() - 1);
-        text += block.text().mid(start - block.position(), end - start);
+    clear();
+    text_.Replace(0, 0, WithLineFeeds(text));
+    UpdateScrollBar();
+}
+
+void TMemo::undo()
+{
+    if (!undo_)
+        return;
+    const Edit edit = *undo_;
+    undo_.reset();
+    Apply(edit.at, edit.at + edit.inserted, edit.removed);
+    EnsureCaretVisible();
+}
+
+void TMemo::cut()
+{
+    if (!hasSelection())
+        return;
+    copy();
+    RemoveSelection();
+}
+
+void TMemo::copy() const
+{
+    if (hasSelection())
+        QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void TMemo::paste()
+{
+    const QString text = WithLineFeeds(QGuiApplication::clipboard()->text());
+    if (!text.isEmpty())
+        InsertTyped(text);
+}
+
+void TMemo::selectAll()
+{
+    setSelection(0, text_.size());
+}
+
+void TMemo::setSelection(qsizetype anchor, qsizetype position)
+{
+    anchor_ = std::clamp<qsizetype>(anchor, 0, text_.size());
+    MoveCaret(position, true);
+    goalX_.reset();
+}
+
+QString TMemo::selectedText() const
+{
+    return text_.Mid(std::min(anchor_, caret_), std::max(anchor_, caret_));
+}
+
+QString TMemo::rowText(qsizetype row) const
+{
+    return text_.Mid(text_.RowStart(row), text_.RowEnd(row));
+}
+
+void TMemo::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Text));
+    const QRect area = event->rect();
+    const qsizetype selFrom = std::min(anchor_, caret_);
+    const qsizetype selTo = std::max(anchor_, caret_);
+    const qsizetype caretRow = hasFocus() && caretShown_ ? text_.RowOf(caret_) : -1;
+    QTextCharFormat selected;
+    selected.setBackground(palette().brush(QPalette::Highlight));
+    selected.setForeground(palette().brush(QPalette::HighlightedText));
+    for (qsizetype row = RowAt(area.top()); row <= RowAt(area.bottom()); ++row) {
+        const qsizetype start = text_.RowStart(row);
+        const qsizetype end = text_.RowEnd(row);
+        QTextLayout layout;
+        LayOutRow(row, layout);
+        QList<QTextLayout::FormatRange> selection;
+        if (selFrom < end && selTo > start)
+            selection.append({int(std::max(selFrom, start) - start), int(std::min(selTo, end) - std::max(selFrom, start)),
+                              selected});
+        const QPointF at(Margin, RowY(row));
+        layout.draw(&painter, at, selection);
+        if (row == caretRow)
+            layout.drawCursor(&painter, at, int(caret_ - start));
     }
-    return text.replace(QChar(QChar::LineSeparator), QLatin1Char('\n'));
 }
 
-void TMemo::SplitLongParagraphs(int from, int to)
+void TMemo::resizeEvent(QResizeEvent* event)
 {
-    const QTextDocument* doc = document();
-    const LineBreaker breaker(*doc, lineWrapMode() == WidgetWidth ? viewport()->width() : 0);
-    QTextCharFormat softBreak;
-    softBreak.setProperty(SoftBreakProperty, true);
-    QTextCursor cursor(document());
-    QTextBlock block = doc->findBlock(from);
-    while (block.isValid() && block.position() <= to) {
-        if (block.length() - 1 <= MaxParagraphChars) {
-            block = block.next();
-            continue;
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateWrap();
+}
+
+void TMemo::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        UpdateWrap();
+}
+
+void TMemo::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+void TMemo::keyPressEvent(QKeyEvent* event)
+{
+    const bool select = event->modifiers() & Qt::ShiftModifier;
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    const qsizetype row = text_.RowOf(caret_);
+    // Up, Down and the page keys go to the row's place nearest where the
+    // caret first stood.
+    auto toRow = [&](qsizetype target) {
+        target = std::clamp<qsizetype>(target, 0, text_.RowCount() - 1);
+        if (!goalX_)
+            goalX_ = CaretX();
+        const qreal x = *goalX_;
+        QTextLayout layout;
+        LayOutRow(target, layout);
+        qsizetype pos = text_.RowStart(target) + layout.lineAt(0).xToCursor(x);
+        if (target + 1 < text_.RowCount())
+            pos = std::min(pos, std::max(text_.RowStart(target), text_.RowStart(target + 1) - 1));
+        MoveCaret(pos, select);
+        goalX_ = x;
+    };
+    if (event == QKeySequence::Undo)
+        undo();
+    else if (event == QKeySequence::Copy)
+        copy();
+    else if (event == QKeySequence::Cut)
+        cut();
+    else if (event == QKeySequence::Paste)
+        paste();
+    else if (event == QKeySequence::SelectAll)
+        selectAll();
+    else {
+        switch (event->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right: {
+            const bool left = event->key() == Qt::Key_Left;
+            if (hasSelection() && !select) {
+                MoveCaret(left ? std::min(anchor_, caret_) : std::max(anchor_, caret_), false);
+            } else {
+                qsizetype to = caret_ + (left ? -1 : 1);
+                if (to > 0 && to < text_.size() && text_.Mid(to, to + 1)[0].isLowSurrogate())
+                    to += left ? -1 : 1;
+                MoveCaret(to, select);
+            }
+            break;
         }
-        // The paragraph's first MaxParagraphChars characters keep every
-        // shown line but the last, which the cut may have shortened; the
-        // rest starts a paragraph of its own, split again in the next turn.
-        // Where that line starts after a line separator, the separator
-        // becomes the paragraph break; elsewhere the break stands for a wrap.
-        qsizetype split = breaker.LastLineStart(block.text().left(MaxParagraphChars + 1));
-        if (split == 0)
-            split = MaxParagraphChars;
-        cursor.setPosition(block.position() + int(split));
-        if (block.text().at(split - 1) == QChar::LineSeparator) {
-            cursor.deletePreviousChar();
-            cursor.insertBlock(block.blockFormat(), QTextCharFormat());
-        } else {
-            cursor.insertBlock(block.blockFormat(), softBreak);
-            ++to;
+        case Qt::Key_Up:
+            toRow(row - 1);
+            return;
+        case Qt::Key_Down:
+            toRow(row + 1);
+            return;
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown: {
+            const int step = event->key() == Qt::Key_PageUp ? -VisibleRows() : VisibleRows();
+            verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
+            toRow(row + step);
+            return;
         }
-        block = cursor.block();
+        case Qt::Key_Home:
+            MoveCaret(control ? 0 : text_.RowStart(row), select);
+            break;
+        case Qt::Key_End: {
+            qsizetype end = text_.RowEnd(row);
+            if (row + 1 < text_.RowCount() && end == text_.RowStart(row + 1) && end > text_.RowStart(row))
+                --end; // a wrapped row's end shows at the next row's start
+            MoveCaret(control ? text_.size() : end, select);
+            break;
+        }
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            if (!hasSelection()) {
+                const bool back = event->key() == Qt::Key_Backspace;
+                qsizetype other = caret_ + (back ? -1 : 1);
+                if (other > 0 && other < text_.size() && text_.Mid(other, other + 1)[0].isLowSurrogate())
+                    other += back ? -1 : 1;
+                if (other < 0 || other > text_.size())
+                    break;
+                anchor_ = other;
+            }
+            RemoveSelection();
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            InsertTyped(QStringLiteral("\n"));
+            break;
+        default: {
+            const QString text = event->text();
+            if (text.isEmpty() || control
+                || std::any_of(text.begin(), text.end(), [](QChar c) { return c.category() == QChar::Other_Control; })) {
+                event->ignore();
+                return;
+            }
+            InsertTyped(text);
+            break;
+        }
+        }
     }
+    goalX_.reset();
+    event->accept();
+}
+
+void TMemo::inputMethodEvent(QInputMethodEvent* event)
+{
+    if (!event->commitString().isEmpty())
+        InsertTyped(WithLineFeeds(event->commitString()));
+    event->accept();
+}
+
+QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return CaretRect().translated(viewport()->pos());
+    case Qt::ImCursorPosition:
+        return int(caret_ - text_.RowStart(text_.RowOf(caret_)));
+    case Qt::ImAnchorPosition:
+        return int(std::clamp(anchor_ - text_.RowStart(text_.RowOf(caret_)), qsizetype(0), qsizetype(INT_MAX)));
+    case Qt::ImSurroundingText:
+        return rowText(text_.RowOf(caret_));
+    case Qt::ImCurrentSelection:
+        return selectedText();
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+void TMemo::mousePressEvent(QMouseEvent* event)
+{
+    const qsizetype pos = PositionAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton) {
+        MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
+        goalX_.reset();
+    } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
+        setSelection(pos, pos);
+        const QString text = WithLineFeeds(QGuiApplication::clipboard()->text(QClipboard::Selection));
+        if (!text.isEmpty())
+            InsertTyped(text);
+    }
+}
+
+void TMemo::mouseMoveEvent(QMouseEvent* event)
+{
+    if (event->buttons() & Qt::LeftButton)
+        MoveCaret(PositionAt(event->position().toPoint()), true);
+}
+
+void TMemo::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && hasSelection() && QGuiApplication::clipboard()->supportsSelection())
+        QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
+}
+
+void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The word under the pointer, found within its row.
+    const qsizetype pos = PositionAt(event->position().toPoint());
+    const qsizetype row = text_.RowOf(pos);
+    const qsizetype start = text_.RowStart(row);
+    const QString text = rowText(row);
+    qsizetype from = pos - start;
+    qsizetype to = from;
+    while (from > 0 && IsWordChar(text[from - 1]))
+        --from;
+    while (to < text.size() && IsWordChar(text[to]))
+        ++to;
+    setSelection(start + from, start + to);
+}
+
+void TMemo::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu(this);
+    menu.addAction(tr("&Undo"), QKeySequence::Undo, this, &TMemo::undo)->setEnabled(isUndoAvailable());
+    menu.addSeparator();
+    menu.addAction(tr("Cu&t"), QKeySequence::Cut, this, &TMemo::cut)->setEnabled(hasSelection());
+    menu.addAction(tr("&Copy"), QKeySequence::Copy, this, &TMemo::copy)->setEnabled(hasSelection());
+    menu.addAction(tr("&Paste"), QKeySequence::Paste, this, &TMemo::paste)
+        ->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
+    menu.addAction(tr("Delete"), this, &TMemo::RemoveSelection)->setEnabled(hasSelection());
+    menu.addSeparator();
+    menu.addAction(tr("Select All"), QKeySequence::SelectAll, this, &TMemo::selectAll)
+        ->setEnabled(text_.size() > 0);
+    menu.exec(event->globalPos());
+}
+
+void TMemo::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+    if (hasSelection())
+        viewport()->update();
+}
+
+void TMemo::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    caretShown_ = false;
+    UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
+    if (hasSelection())
+        viewport()->update();
+}
+
+void TMemo::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() != blink_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    caretShown_ = !caretShown_;
+    UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
+}
+
+void TMemo::Change(qsizetype from, qsizetype to, const QString& text, bool typed)
+{
+    if (typed && undo_ && undo_->typed && from == to && from == undo_->at + undo_->inserted)
+        undo_->inserted += text.size();
+    else
+        undo_ = Edit{from, text_.Mid(from, to), text.size(), typed};
+    Apply(from, to, text);
+}
+
+void TMemo::Apply(qsizetype from, qsizetype to, const QString& text)
+{
+    UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
+    const qsizetype rows = text_.RowCount();
+    text_.Replace(from, to, text);
+    caret_ = anchor_ = from + text.size();
+    goalX_.reset();
+    UpdateRows(text_.firstChanged, rows == text_.RowCount() ? text_.endChanged : LLONG_MAX);
+    UpdateScrollBar();
+    RestartBlink();
+}
+
+void TMemo::InsertTyped(const QString& text)
+{
+    Change(std::min(anchor_, caret_), std::max(anchor_, caret_), text, true);
+    EnsureCaretVisible();
+}
+
+void TMemo::RemoveSelection()
+{
+    if (!hasSelection())
+        return;
+    Change(std::min(anchor_, caret_), std::max(anchor_, caret_), QString(), false);
+    EnsureCaretVisible();
+}
+
+void TMemo::MoveCaret(qsizetype to, bool select)
+{
+    UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
+    const bool hadSelection = hasSelection();
+    caret_ = std::clamp<qsizetype>(to, 0, text_.size());
+    if (!select)
+        anchor_ = caret_;
+    if (hadSelection || hasSelection())
+        viewport()->update();
+    EnsureCaretVisible();
+    RestartBlink();
+}
+
+void TMemo::EnsureCaretVisible()
+{
+    const qsizetype row = text_.RowOf(caret_);
+    QScrollBar* bar = verticalScrollBar();
+    if (row < bar->value())
+        bar->setValue(int(row));
+    else if (row >= bar->value() + VisibleRows())
+        bar->setValue(int(row - VisibleRows() + 1));
+}
+
+void TMemo::UpdateWrap()
+{
+    QTextLayout sample(QStringLiteral("0"), font());
+    sample.beginLayout();
+    QTextLine line = sample.createLine();
+    line.setLeadingIncluded(true);
+    sample.endLayout();
+    rowHeight_ = line.height();
+    text_.SetWrap(font(), viewport()->width() - 2 * Margin);
+    UpdateScrollBar();
+    viewport()->update();
+}
+
+void TMemo::UpdateScrollBar()
+{
+    QScrollBar* bar = verticalScrollBar();
+    bar->setPageStep(VisibleRows());
+    bar->setRange(0, int(std::max<qsizetype>(0, text_.RowCount() - VisibleRows())));
+}
+
+void TMemo::UpdateRows(qsizetype first, qsizetype end)
+{
+    const int top = int(std::floor(RowY(first)));
+    const int bottom = end == LLONG_MAX ? viewport()->height() : int(std::ceil(RowY(end)));
+    if (bottom > 0 && top < viewport()->height())
+        viewport()->update(0, top, viewport()->width(), bottom - top);
+}
+
+void TMemo::RestartBlink()
+{
+    caretShown_ = true;
+    const int flash = QApplication::cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_.start(flash / 2, this);
+    UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
+}
+
+int TMemo::VisibleRows() const
+{
+    return std::max(1, int((viewport()->height() - 2 * Margin - 1) / rowHeight_));
+}
+
+qreal TMemo::RowY(qsizetype row) const
+{
+    const int top = verticalScrollBar()->value();
+    return (top == 0 ? Margin : 0) + qreal(row - top) * rowHeight_;
+}
+
+qsizetype TMemo::RowAt(qreal y) const
+{
+    const int top = verticalScrollBar()->value();
+    const qsizetype row = top + qsizetype(std::floor((y - (top == 0 ? Margin : 0)) / rowHeight_));
+    return std::clamp<qsizetype>(row, 0, text_.RowCount() - 1);
+}
+
+qsizetype TMemo::PositionAt(const QPoint& point) const
+{
+    const qsizetype row = RowAt(point.y());
+    QTextLayout layout;
+    LayOutRow(row, layout);
+    const qsizetype pos = text_.RowStart(row) + layout.lineAt(0).xToCursor(point.x() - Margin);
+    if (row + 1 < text_.RowCount() && pos >= text_.RowStart(row + 1))
+        return std::max(text_.RowStart(row), text_.RowStart(row + 1) - 1);
+    return pos;
+}
+
+void TMemo::LayOutRow(qsizetype row, QTextLayout& layout) const
+{
+    layout.setText(rowText(row));
+    layout.setFont(font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1e6);
+    layout.endLayout();
+}
+
+qreal TMemo::CaretX() const
+{
+    const qsizetype row = text_.RowOf(caret_);
+    QTextLayout layout;
+    LayOutRow(row, layout);
+    return layout.lineAt(0).cursorToX(int(caret_ - text_.RowStart(row)));
+}
+
+QRect TMemo::CaretRect() const
+{
+    const qsizetype row = text_.RowOf(caret_);
+    const int top = verticalScrollBar()->value();
+    if (row < top || row > top + VisibleRows())
+        return {};
+    return QRectF(Margin + CaretX() - 2, RowY(row), 5, rowHeight_).toAlignedRect();
 }

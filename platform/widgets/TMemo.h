@@ -1,26 +1,26 @@
 #pragma once
 
-#include <QPlainTextEdit>
+#include "platform/widgets/MemoText.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+
+#include <optional>
+
+class QTextLayout;
 
 // The classic multi-line edit control: plain text in which "\r\n" is a line
-// break, text put in place of the selection as the one step that undo can
-// take back, and a view scrolled like the control's scroll bar messages.
+// break, wrapped at the view's width, text put in place of the selection as
+// the one step that undo can take back, and a view scrolled like the
+// control's scroll bar messages.
 //
-// The editor keeps a paragraph's bookkeeping and its shown lines' layout for
-// as long as the paragraph lives, and lays out a whole paragraph again at
-// every change to it. So a line break that ReplaceSel puts in is a line
-// separator inside a paragraph, and paragraphs are split where they grow past
-// a bound: a line costs little more than its text, and an insertion lays out
-// no more than the bound, however long the log or its last line. A split
-// falls where the view starts a shown line: a line separator there becomes
-// the paragraph break; elsewhere (a line longer than the bound) the break
-// stands for a wrap and is marked as soft. Text() and every copy, cut or drag
-// leave soft breaks out and give line separators as line breaks, so the text
-// the operator sees and takes is the text that was put in.
-//
-// No signals, slots or properties of its own, so no meta-object either: to
-// Qt it is the QPlainTextEdit it behaves as.
-class TMemo : public QPlainTextEdit {
+// The text and its wrapped rows live in a MemoText, which costs little more
+// than the text and lays out again only what an edit changed; the view lays
+// out the rows it shows when it paints them. Positions count a line break
+// as one character.
+class TMemo : public QAbstractScrollArea {
+    Q_OBJECT
+
 public:
     explicit TMemo(QWidget* parent = nullptr);
 
@@ -30,17 +30,84 @@ public:
     void ReplaceSel(const QString& text);
     // WM_VSCROLL with SB_BOTTOM: shows the end of the text; the caret stays.
     void ScrollToBottom();
-    // The whole text, lines separated by "\n", soft breaks left out.
+    // The whole text, lines separated by "\n".
     QString Text() const;
 
+    void clear();
+    void setPlainText(const QString& text);
+    void undo();
+    bool isUndoAvailable() const { return undo_.has_value(); }
+    void cut();
+    void copy() const;
+    void paste();
+    void selectAll();
+
+    // The caret is at position, the selection runs from anchor to it.
+    qsizetype position() const { return caret_; }
+    void setSelection(qsizetype anchor, qsizetype position);
+    bool hasSelection() const { return anchor_ != caret_; }
+    QString selectedText() const;
+
+    // The rows the view shows the text in, each without its line break.
+    qsizetype rowCount() const { return text_.RowCount(); }
+    QString rowText(qsizetype row) const;
+
 protected:
-    QMimeData* createMimeDataFromSelection() const override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
-    QString TextBetween(int from, int to) const;
-    // Splits the paragraphs from the one holding from to the one holding to
-    // into paragraphs of at most MaxParagraphChars characters, each starting
-    // where the view starts a shown line.
-    void SplitLongParagraphs(int from, int to);
+    // What undo puts back: the text the last edit took away, where, and how
+    // long the text it put in is.
+    struct Edit {
+        qsizetype at;
+        QString removed;
+        qsizetype inserted;
+        bool typed;
+    };
 
+    // Replaces the selection with text ('\n' line breaks), as the one step
+    // undo takes back; typing goes on a typed step where it ended.
+    void Change(qsizetype from, qsizetype to, const QString& text, bool typed);
+    // Replaces the text between from and to; the caret ends after it.
+    void Apply(qsizetype from, qsizetype to, const QString& text);
+    void InsertTyped(const QString& text);
+    void RemoveSelection();
+    void MoveCaret(qsizetype to, bool select);
+    void EnsureCaretVisible();
+    void UpdateWrap();
+    void UpdateScrollBar();
+    void UpdateRows(qsizetype first, qsizetype end);
+    void RestartBlink();
+    int VisibleRows() const;
+    qreal RowY(qsizetype row) const;
+    qsizetype RowAt(qreal y) const;
+    qsizetype PositionAt(const QPoint& point) const;
+    // The row laid out on one line, as it is painted.
+    void LayOutRow(qsizetype row, QTextLayout& layout) const;
+    qreal CaretX() const;
+    QRect CaretRect() const;
+
+    MemoText text_;
+    qsizetype caret_ = 0;
+    qsizetype anchor_ = 0;
+    std::optional<Edit> undo_;
+    qreal rowHeight_ = 1;
+    // Where Up and Down keep the caret, across short rows.
+    std::optional<qreal> goalX_;
+    bool caretShown_ = false;
+    QBasicTimer blink_;
 };

@@ -12,13 +12,10 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -77,7 +74,7 @@ const Control kControls[] = {
     {"Label18", "TLabel", "Panel1", at(424, 176), -1, u"55ms"_s, kSong, 19, true, kYellow, kGreen},
     {"Label19", "TLabel", "Panel1", at(492, 176), -1, u"| 状态："_s, kSong, 19, true, kYellow, kGreen},
     {"Button1", "QPushButton", "TFORM1", at(0, 8, 81, 33), -1, u"关闭串口"_s, kSans, 16, false, kSystem, {}},
-    {"Memo1", "QPlainTextEdit", "TFORM1", at(0, 216, 633, 177), 0, u""_s, kSans, 16, false, kSystem, kWhite},
+    {"Memo1", "TMemo", "TFORM1", at(0, 216, 633, 177), 0, u""_s, kSans, 16, false, kSystem, kWhite},
     {"StatusBar1", "TStatusBar", "TFORM1", at(0, 726, 960, 29), -1, {}, {}, 0, false, kSystem, kLight3D},
     {"Chart1", "TChart", "TFORM1", at(1, 392, 953, 337), -1, {}, {}, 0, false, kUnchecked, {}},
     {"GroupBox1", "QGroupBox", "TFORM1", at(640, 8, 313, 105), -1, u"端口配置"_s, kSans, 11, false, kSystem, kLight3D},
@@ -112,7 +109,7 @@ QString textOf(QWidget* control)
     if (auto* button = qobject_cast<QAbstractButton*>(control)) return button->text();
     if (auto* box = qobject_cast<QGroupBox*>(control)) return box->title();
     if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->currentText();
-    if (auto* memo = qobject_cast<QPlainTextEdit*>(control)) return memo->toPlainText();
+    if (auto* memo = qobject_cast<TMemo*>(control)) return memo->Text();
     return {};
 }
 
@@ -121,13 +118,13 @@ QString textOf(QWidget* control)
 QPalette::ColorRole textRoleOf(QWidget* control)
 {
     if (qobject_cast<QAbstractButton*>(control)) return QPalette::ButtonText;
-    if (qobject_cast<QComboBox*>(control) || qobject_cast<QPlainTextEdit*>(control)) return QPalette::Text;
+    if (qobject_cast<QComboBox*>(control) || qobject_cast<TMemo*>(control)) return QPalette::Text;
     return QPalette::WindowText;
 }
 
 QColor backgroundOf(QWidget* control)
 {
-    return control->palette().color(qobject_cast<QPlainTextEdit*>(control) ? QPalette::Base : QPalette::Window);
+    return control->palette().color(qobject_cast<TMemo*>(control) ? QPalette::Base : QPalette::Window);
 }
 
 // The control that owns the focus widget: a combo box for its edit field.
@@ -289,23 +286,24 @@ TEST_F(Form, FocusStartsInTheHexLogWhichTakesTypedKeys)
     showActive();
     ASSERT_EQ(QApplication::focusWidget(), form->Memo1);
     QTest::keyClicks(QApplication::focusWidget(), u"5A\t"_s);
-    EXPECT_EQ(form->Memo1->toPlainText(), u"5A"_s) << "Tab moves on, it is not typed";
+    EXPECT_EQ(form->Memo1->Text(), u"5A"_s) << "Tab moves on, it is not typed";
     EXPECT_EQ(focusOwner(), form->ComboBox1);
 }
 
 TEST_F(Form, HexLogWrapsAtItsWidthWithOnlyAVerticalScrollBar)
 {
     showActive();
-    QPlainTextEdit* memo = form->Memo1;
-    EXPECT_FALSE(memo->isReadOnly());
+    TMemo* memo = form->Memo1;
     EXPECT_EQ(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_EQ(memo->maximumBlockCount(), 0) << "no length limit";
 
-    memo->setPlainText(u"5A "_s.repeated(2000) + u"5A5A5A5A5A5A5A5A5A5A"_s.repeated(200));
+    const QString text = u"5A "_s.repeated(2000) + u"5A5A5A5A5A5A5A5A5A5A"_s.repeated(200);
+    memo->setPlainText(text);
     QApplication::processEvents();
-    EXPECT_EQ(memo->document()->blockCount(), 1);
-    EXPECT_GT(memo->document()->firstBlock().layout()->lineCount(), 10) << "wraps at words and, without them, anywhere";
+    EXPECT_EQ(memo->Text(), text) << "no length limit";
+    EXPECT_GT(memo->rowCount(), 10) << "wraps at words and, without them, anywhere";
+    for (qsizetype row = 0; row < memo->rowCount(); ++row)
+        EXPECT_LE(QFontMetrics(memo->font()).horizontalAdvance(memo->rowText(row).trimmed()), memo->viewport()->width());
     EXPECT_EQ(memo->horizontalScrollBar()->maximum(), 0);
     EXPECT_GT(memo->verticalScrollBar()->maximum(), 0);
 }

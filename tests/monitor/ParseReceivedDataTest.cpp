@@ -1,7 +1,6 @@
 #include "tests/monitor/DecoderWindow.h"
 
 #include <QScrollBar>
-#include <QTextCursor>
 
 #include <numeric>
 #include <stdexcept>
@@ -172,19 +171,15 @@ TEST_F(ParseReceivedDataTest, LogInsertsAtTheCaretReplacesTheSelectionAndScrolls
     Feed(ExampleFrame);
 
     // The operator put the caret after the first group.
-    QTextCursor caret = form->Memo1->textCursor();
-    caret.setPosition(3);
-    form->Memo1->setTextCursor(caret);
+    form->Memo1->setSelection(3, 3);
     Feed({0x01, 0x02});
     EXPECT_EQ(form->Memo1->Text(), "5A 01 02 5A 15 03 04 D2 05 A7 \n" + Hex(ExampleFrame) + "\n");
-    EXPECT_EQ(form->Memo1->textCursor().position(), 9) << "the caret follows the insertion";
+    EXPECT_EQ(form->Memo1->position(), 9) << "the caret follows the insertion";
     QScrollBar* bar = form->Memo1->verticalScrollBar();
     EXPECT_EQ(bar->value(), bar->maximum());
 
     // A selection is replaced, by an empty batch too.
-    caret.setPosition(3);
-    caret.setPosition(9, QTextCursor::KeepAnchor);
-    form->Memo1->setTextCursor(caret);
+    form->Memo1->setSelection(3, 9);
     Feed({});
     EXPECT_EQ(form->Memo1->Text(), Hex(ExampleFrame) + "\n" + Hex(ExampleFrame) + "\n");
 }

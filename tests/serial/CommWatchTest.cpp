@@ -149,7 +149,7 @@ TEST_F(CommWatch, EveryByteValuePassesAsData)
     form->Button5->setText(HexLogOnCaption);
     pty.write(bytes);
     ASSERT_TRUE(awaitRx(256));
-    const QString log = form->Memo1->toPlainText();
+    const QString log = form->Memo1->Text();
     for (int i : {0x00, 0x03, 0x0A, 0x0D, 0x11, 0x13, 0x1A, 0x7F, 0xFF})
         EXPECT_TRUE(log.contains(u"%1 "_s.arg(i, 2, 16, QLatin1Char('0')).toUpper())) << i;
 }

@@ -4,10 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
-
+#include <QTextLayout>
 
 namespace {
 
@@ -23,12 +24,12 @@ QString Groups(int first, int count)
 } // namespace
 
 // A memo set up like the window's hex log, and a plain editor beside it that
-// holds the same text the ordinary way, as the reference for what shows.
+// holds the same text, as the reference for how it wraps and scrolls.
 class TMemoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (QPlainTextEdit* edit : {static_cast<QPlainTextEdit*>(&memo), &reference}) {
+        for (QAbstractScrollArea* edit : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&reference)}) {
             QFont font = edit->font();
             font.setPixelSize(16);
             edit->setFont(font);
@@ -39,50 +40,63 @@ protected:
         }
     }
 
-    // No paragraph the memo stores is longer than a bound well below the
-    // text's lines, so no insertion lays out more than that.
-    void ExpectBoundedParagraphs()
+    // The text of every row the memo shows, from the first to the last.
+    QStringList Rows() const
     {
-        for (QTextBlock block = memo.document()->begin(); block.isValid(); block = block.next())
-            ASSERT_LE(block.length(), 1025) << "paragraph " << block.blockNumber();
+        QStringList rows;
+        for (qsizetype row = 0; row < memo.rowCount(); ++row)
+            rows += memo.rowText(row);
+        return rows;
     }
 
-    // The text of every line the editor shows, from the first to the last.
-    static QStringList ShownLines(QPlainTextEdit& edit)
+    // The same for the reference holding the memo's text.
+    QStringList ReferenceRows()
     {
+        reference.setPlainText(memo.Text());
         QStringList lines;
-        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(edit.document()->documentLayout());
-        for (QTextBlock block = edit.document()->begin(); block.isValid(); block = block.next()) {
+        auto* layout = qobject_cast<QPlainTextDocumentLayout*>(reference.document()->documentLayout());
+        for (QTextBlock block = reference.document()->begin(); block.isValid(); block = block.next()) {
             layout->ensureBlockLayout(block);
             for (int i = 0; i < block.layout()->lineCount(); ++i) {
                 const QTextLine line = block.layout()->lineAt(i);
-                lines += block.text().mid(line.textStart(), line.textLength()).remove(QChar::LineSeparator);
+                lines += block.text().mid(line.textStart(), line.textLength());
             }
         }
         return lines;
     }
 
-    static QImage Shown(QPlainTextEdit& edit)
+    void ExpectRowsAsReference()
     {
+        const QStringList rows = Rows();
+        const QStringList expected = ReferenceRows();
+        ASSERT_EQ(rows.size(), expected.size());
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            ASSERT_EQ(rows[i].toStdString(), expected[i].toStdString()) << "row " << i;
         QApplication::processEvents();
-        return edit.viewport()->grab().toImage();
+        EXPECT_EQ(memo.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum())
+            << "the scroll bar's range follows the rows";
+    }
+
+    void Click(qsizetype row, int x, Qt::KeyboardModifiers modifiers = {})
+    {
+        const int y = 4 + int((row - memo.verticalScrollBar()->value()) * QFontMetricsF(memo.font()).lineSpacing()) + 5;
+        QTest::mouseClick(memo.viewport(), Qt::LeftButton, modifiers, QPoint(x, y));
     }
 
     TMemo memo;
     QPlainTextEdit reference;
 };
 
-TEST_F(TMemoTest, CrLfIsALineBreakAndTextIsStoredInBoundedParagraphsOfManyLines)
+TEST_F(TMemoTest, CrLfIsALineBreakAndRowsWrapAsThePlainEditorWraps)
 {
     struct Case {
         const char* name;
         int lineEvery; // batches per line break, 0 for none
-        int minLines;  // lines of text at least per stored paragraph
     };
     const Case cases[] = {
-        {"a frame line per batch", 1, 20},
-        {"lines of several batches", 7, 2},
-        {"one endless line", 0, 0},
+        {"a frame line per batch", 1},
+        {"lines of several batches", 7},
+        {"one endless line", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,55 +111,46 @@ TEST_F(TMemoTest, CrLfIsALineBreakAndTextIsStoredInBoundedParagraphsOfManyLines)
         }
         log.replace("\r\n", "\n");
         EXPECT_EQ(memo.Text(), log);
-        ExpectBoundedParagraphs();
-        EXPECT_LE(memo.document()->blockCount() * c.minLines, log.count('\n') + 1);
+        ExpectRowsAsReference();
     }
 
-    // One batch far longer than a paragraph is split the same way.
-    const QString big = Groups(0, 10241) + "\r\n" + Groups(1, 3) + "\r\n";
+    // One batch far longer than the text's blocks, lines of any length in it.
+    const QString big = Groups(0, 10241) + "\r\n" + Groups(1, 3) + "\r\n" + Groups(5, 5000);
     memo.ReplaceSel(big);
     EXPECT_TRUE(memo.Text().endsWith(QString(big).replace("\r\n", "\n")));
-    ExpectBoundedParagraphs();
+    ExpectRowsAsReference();
 }
 
-TEST_F(TMemoTest, SplitLinesShowExactlyAsTheUnbrokenTextWraps)
+TEST_F(TMemoTest, RowsWrapAgainOnResize)
 {
-    QString log;
-    for (int batch = 0; batch < 1200; ++batch) {
-        QString text = Groups(batch * 5, 1 + batch % 11);
-        if (batch % 50 == 49 || (batch > 900 && batch % 3 == 0))
-            text += "\r\n";
-        memo.ReplaceSel(text);
-        log += text;
+    for (int batch = 0; batch < 1500; ++batch)
+        memo.ReplaceSel(Groups(batch, 1 + batch % 30) + (batch % 4 == 0 ? "\r\n" : ""));
+    for (int width : {400, 120, 900, 633}) {
+        SCOPED_TRACE(width);
+        memo.resize(width, 177);
+        reference.resize(width, 177);
+        ExpectRowsAsReference();
     }
-    reference.setPlainText(QString(log).replace("\r\n", "\n"));
-    ASSERT_NE(memo.document()->blockCount(), reference.document()->blockCount());
-    memo.ScrollToBottom();
-    reference.verticalScrollBar()->setValue(reference.verticalScrollBar()->maximum());
-
-    EXPECT_EQ(ShownLines(memo), ShownLines(reference));
-    EXPECT_EQ(Shown(memo), Shown(reference));
-    EXPECT_EQ(memo.verticalScrollBar()->maximum(), reference.verticalScrollBar()->maximum());
 }
 
-TEST_F(TMemoTest, CopiesAndEditsSeeTheTextNotTheSplits)
+TEST_F(TMemoTest, ShowsItsTextAsThePlainEditorDoes)
+{
+    for (int batch = 0; batch < 300; ++batch)
+        memo.ReplaceSel(Groups(batch * 5, 1 + batch % 11) + (batch % 7 == 6 ? "\r\n" : ""));
+    reference.setPlainText(memo.Text());
+    QApplication::processEvents();
+    EXPECT_TRUE(memo.viewport()->grab().toImage() == reference.viewport()->grab().toImage());
+}
+
+TEST_F(TMemoTest, CopiesGiveTheTextWithItsLineBreaks)
 {
     const QString line = Groups(0, 1000);
     memo.ReplaceSel(line + "\r\n" + line);
-    const QTextBlock first = memo.document()->firstBlock();
-    ASSERT_TRUE(first.next().isValid()) << "the long line is split";
-    const int wrap = first.next().position(); // just after the split
-    const int at = first.text().size();        // where the split falls in the text
-    int lineBreak = -1;
-    for (QTextBlock block = first; block.isValid() && lineBreak < 0; block = block.next())
-        if (const int i = block.text().indexOf(QChar::LineSeparator); i >= 0)
-            lineBreak = block.position() + i;
-    ASSERT_GE(lineBreak, 0) << "the line break is a line separator in a paragraph";
-
     memo.selectAll();
     memo.copy();
     EXPECT_EQ(QApplication::clipboard()->text(), line + "\n" + line);
 
+    const int lineBreak = int(line.size());
     struct Case {
         const char* name;
         int from;
@@ -153,28 +158,55 @@ TEST_F(TMemoTest, CopiesAndEditsSeeTheTextNotTheSplits)
         QString text;
     };
     const Case cases[] = {
-        {"across a split", wrap - 4, wrap + 6, line.mid(at - 3, 9)},
+        {"across a wrap", 60, 90, line.mid(60, 30)},
         {"across the line break", lineBreak - 3, lineBreak + 4, line.right(3) + "\n" + line.left(3)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QTextCursor cursor = memo.textCursor();
-        cursor.setPosition(c.from);
-        cursor.setPosition(c.to, QTextCursor::KeepAnchor);
-        memo.setTextCursor(cursor);
+        memo.setSelection(c.from, c.to);
         memo.copy();
         EXPECT_EQ(QApplication::clipboard()->text(), c.text);
     }
 
-    // The operator breaks a split line with Enter and joins it again.
-    QTextCursor cursor = memo.textCursor();
-    cursor.setPosition(wrap + 3);
-    memo.setTextCursor(cursor);
+    // Cut takes the text away, paste puts it back at the caret.
+    memo.setSelection(lineBreak - 3, lineBreak + 4);
     memo.setFocus();
-    QTest::keyClick(&memo, Qt::Key_Return);
-    EXPECT_EQ(memo.Text(), line.left(at + 3) + "\n" + line.mid(at + 3) + "\n" + line);
-    QTest::keyClick(&memo, Qt::Key_Backspace);
+    QTest::keyClick(&memo, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(memo.Text(), line.left(lineBreak - 3) + line.mid(3));
+    QTest::keyClick(&memo, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(memo.Text(), line + "\n" + line);
+}
+
+TEST_F(TMemoTest, TypingAndDeletingAcrossLineEnds)
+{
+    memo.ReplaceSel("00 11 \r\n22 33 \r\n");
+    memo.setFocus();
+    memo.setSelection(6, 6);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    EXPECT_EQ(memo.Text(), "00 11 22 33 \n") << "Delete at a line's end joins the next line";
+    QTest::keyClick(&memo, Qt::Key_Return);
+    EXPECT_EQ(memo.Text(), "00 11 \n22 33 \n");
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo.Text(), "00 11 22 33 \n") << "Backspace at a line's start joins the previous line";
+    QTest::keyClicks(&memo, "AB");
+    EXPECT_EQ(memo.Text(), "00 11 AB22 33 \n");
+    EXPECT_EQ(memo.position(), 8);
+    QTest::keyClick(&memo, Qt::Key_End);
+    QTest::keyClick(&memo, Qt::Key_Right);
+    QTest::keyClicks(&memo, "5A");
+    EXPECT_EQ(memo.Text(), "00 11 AB22 33 \n5A");
+    QTest::keyClick(&memo, Qt::Key_Up);
+    QTest::keyClick(&memo, Qt::Key_Home);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    EXPECT_EQ(memo.Text(), "0 11 AB22 33 \n5A");
+
+    // Text an input method commits is typed too.
+    QInputMethodEvent commit;
+    commit.setCommitString(u"测距"_qs);
+    QApplication::sendEvent(&memo, &commit);
+    EXPECT_EQ(memo.Text(), u"测距0 11 AB22 33 \n5A"_qs);
+    memo.undo();
+    EXPECT_EQ(memo.Text(), "0 11 AB22 33 \n5A");
 }
 
 TEST_F(TMemoTest, LinesWrapAgainAtTheWidthAfterTheOperatorEdits)
@@ -186,51 +218,100 @@ TEST_F(TMemoTest, LinesWrapAgainAtTheWidthAfterTheOperatorEdits)
         line += "5A ";
     for (int i = 0; i < 30; ++i)
         memo.ReplaceSel(line + "\r\n");
-    QTextCursor cursor = memo.textCursor();
-    cursor.setPosition(line.size() * 3 + 3 * 1);
-    memo.setTextCursor(cursor);
+    memo.setSelection(line.size() * 3 + 3, line.size() * 3 + 3);
     memo.setFocus();
     QTest::keyClicks(&memo, "7F 7F 7F ");
-    reference.setPlainText(memo.Text());
-    EXPECT_EQ(ShownLines(memo), ShownLines(reference));
-    ASSERT_GT(ShownLines(memo).size(), 31) << "the edited line wraps";
+    ExpectRowsAsReference();
+    ASSERT_GT(memo.rowCount(), 31) << "the edited line wraps";
 
-    QTest::keyClick(&memo, Qt::Key_Backspace);
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < 9; ++i)
         QTest::keyClick(&memo, Qt::Key_Backspace);
-    reference.setPlainText(memo.Text());
-    EXPECT_EQ(ShownLines(memo), ShownLines(reference));
-    EXPECT_EQ(ShownLines(memo).size(), 31) << "and joins again";
+    ExpectRowsAsReference();
+    EXPECT_EQ(memo.rowCount(), 31) << "and joins again";
+
+    // An endless line edited in its middle wraps again there only as far as
+    // it changes, and shows as the whole line would.
+    memo.clear();
+    for (int batch = 0; batch < 3000; ++batch)
+        memo.ReplaceSel(Groups(batch, 1 + batch % 5));
+    memo.setSelection(5000, 5000);
+    QTest::keyClicks(&memo, "ABCDEFGHIJ");
+    ExpectRowsAsReference();
+    memo.setSelection(2000, 2100);
+    QTest::keyClick(&memo, Qt::Key_Delete);
+    ExpectRowsAsReference();
 }
 
 TEST_F(TMemoTest, InsertionReplacesTheSelectionAndLeavesTheCaretAfterIt)
 {
     memo.ReplaceSel("00 11 22 \r\n33 44 \r\n");
-    QTextCursor cursor = memo.textCursor();
-    cursor.setPosition(3);
-    cursor.setPosition(13, QTextCursor::KeepAnchor);
-    memo.setTextCursor(cursor);
+    memo.setSelection(3, 13);
     memo.ReplaceSel("AA \r\nBB ");
     EXPECT_EQ(memo.Text(), "00 AA \nBB 44 \n");
-    EXPECT_FALSE(memo.textCursor().hasSelection());
-    EXPECT_EQ(memo.textCursor().position(), 10);
+    EXPECT_FALSE(memo.hasSelection());
+    EXPECT_EQ(memo.position(), 10);
+    memo.setSelection(10, 3);
+    memo.ReplaceSel("");
+    EXPECT_EQ(memo.Text(), "00 44 \n") << "a selection made backwards too";
+    EXPECT_EQ(memo.position(), 3);
+}
+
+TEST_F(TMemoTest, SelectionByMouseAndShiftArrows)
+{
+    memo.ReplaceSel("00 11 22 \r\n33 44 55 \r\n66 77 \r\n");
+    memo.setFocus();
+    Click(0, 4);
+    EXPECT_EQ(memo.position(), 0);
+    EXPECT_FALSE(memo.hasSelection());
+    Click(1, 2000, Qt::ShiftModifier);
+    EXPECT_EQ(memo.selectedText(), "00 11 22 \n33 44 55 ");
+
+    Click(0, 4);
+    const int y = 4 + int(2.5 * QFontMetricsF(memo.font()).lineSpacing());
+    QTest::mousePress(memo.viewport(), Qt::LeftButton, {}, QPoint(4, 8));
+    QTest::mouseMove(memo.viewport(), QPoint(2000, y));
+    QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, QPoint(2000, y));
+    EXPECT_EQ(memo.selectedText(), "00 11 22 \n33 44 55 \n66 77 ") << "dragged";
+
+    memo.setSelection(3, 3);
+    QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&memo, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(memo.selectedText(), "11");
+    QTest::keyClick(&memo, Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(memo.selectedText(), "11 22 \n33 44");
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(memo.selectedText(), "11 22 \n33 44 55 ");
+    QTest::keyClick(&memo, Qt::Key_Left);
+    EXPECT_FALSE(memo.hasSelection()) << "an arrow without Shift ends the selection at its start";
+    EXPECT_EQ(memo.position(), 3);
+    QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(memo.selectedText(), memo.Text());
 }
 
 TEST_F(TMemoTest, ScrollToBottomShowsTheEndWhereverTheCaretIs)
 {
     for (int i = 0; i < 200; ++i)
         memo.ReplaceSel(Groups(i, 8) + "\r\n");
-    QTextCursor cursor = memo.textCursor();
-    cursor.setPosition(5);
-    memo.setTextCursor(cursor);
+    memo.setSelection(5, 5);
     QScrollBar* bar = memo.verticalScrollBar();
     bar->setValue(0);
     memo.ScrollToBottom();
     ASSERT_GT(bar->maximum(), 0);
     EXPECT_EQ(bar->value(), bar->maximum());
-    EXPECT_EQ(memo.textCursor().position(), 5) << "the caret stays";
+    EXPECT_EQ(memo.position(), 5) << "the caret stays";
     QApplication::processEvents();
     EXPECT_EQ(bar->value(), bar->maximum()) << "and the view stays at the end";
+
+    // The page keys move the caret and the view by what the view shows.
+    memo.setFocus();
+    bar->setValue(0);
+    QTest::keyClick(&memo, Qt::Key_PageDown);
+    EXPECT_GT(memo.position(), 5);
+    EXPECT_EQ(bar->value(), bar->pageStep());
+    QTest::keyClick(&memo, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(bar->value(), 0) << "the view follows the caret the operator moves";
 }
 
 TEST_F(TMemoTest, ClearEmptiesTheLogForTheNextInsertion)
@@ -239,9 +320,12 @@ TEST_F(TMemoTest, ClearEmptiesTheLogForTheNextInsertion)
         memo.ReplaceSel(Groups(i, 8) + "\r\n");
     memo.clear();
     EXPECT_EQ(memo.Text(), "");
+    EXPECT_EQ(memo.rowCount(), 1);
+    EXPECT_EQ(memo.verticalScrollBar()->maximum(), 0);
+    EXPECT_FALSE(memo.isUndoAvailable());
     memo.ReplaceSel("5A \r\n");
     EXPECT_EQ(memo.Text(), "5A \n");
-    EXPECT_EQ(memo.document()->blockCount(), 1);
+    EXPECT_EQ(memo.rowCount(), 2);
 }
 
 TEST_F(TMemoTest, UndoTakesBackTheLastInsertionOnly)
@@ -250,20 +334,33 @@ TEST_F(TMemoTest, UndoTakesBackTheLastInsertionOnly)
         const char* name;
         int selectFrom;
         int selectTo;
+        bool typed; // the operator typed before the insertion
     };
-    const Case cases[] = {{"at the caret", 150, 150}, {"over a selection", 60, 120}};
+    const Case cases[] = {
+        {"at the caret", 150, 150, false},
+        {"over a selection", 60, 120, false},
+        {"after typing", 150, 150, true},
+    };
+    memo.setFocus();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         memo.clear();
         memo.ReplaceSel(Groups(0, 50));
+        if (c.typed)
+            QTest::keyClicks(&memo, "7F");
         const QString before = memo.Text();
-        QTextCursor cursor = memo.textCursor();
-        cursor.setPosition(c.selectFrom);
-        cursor.setPosition(c.selectTo, QTextCursor::KeepAnchor);
-        memo.setTextCursor(cursor);
+        memo.setSelection(c.selectFrom, c.selectTo);
         memo.ReplaceSel(Groups(50, 400) + "\r\n" + Groups(1, 2) + "\r\n");
-        memo.undo();
+        QTest::keyClick(&memo, Qt::Key_Z, Qt::ControlModifier);
         EXPECT_EQ(memo.Text(), before);
-        EXPECT_FALSE(memo.document()->isUndoAvailable());
+        EXPECT_FALSE(memo.isUndoAvailable());
     }
+
+    // What the operator typed in a row is one step.
+    memo.clear();
+    memo.ReplaceSel("00 \r\n");
+    QTest::keyClicks(&memo, "AB CD");
+    EXPECT_EQ(memo.Text(), "00 \nAB CD");
+    memo.undo();
+    EXPECT_EQ(memo.Text(), "00 \n");
 }
