@@ -137,33 +137,31 @@ qsizetype MemoText::RowEnd(qsizetype row) const
 
 MemoText::Place MemoText::ByPos(qsizetype pos) const
 {
-    Place p = hint_;
-    while (pos < p.pos) {
-        --p.block;
-        p.pos -= blocks_[p.block].text.size();
-        p.row -= qsizetype(blocks_[p.block].rows.size());
-    }
-    while (!IsLast(p.block) && pos >= p.pos + blocks_[p.block].text.size()) {
-        p.pos += blocks_[p.block].text.size();
-        p.row += qsizetype(blocks_[p.block].rows.size());
-        ++p.block;
-    }
-    hint_ = p;
-    return p;
+    return Seek(pos, &Place::pos);
 }
 
 MemoText::Place MemoText::ByRow(qsizetype row) const
 {
+    return Seek(row, &Place::row);
+}
+
+// Walks from the last place found, which is near the next one asked for
+// (appending, painting rows in order), to the block holding target.
+MemoText::Place MemoText::Seek(qsizetype target, qsizetype Place::*key) const
+{
+    const auto step = [this](Place& p, int direction) {
+        const std::size_t block = direction > 0 ? p.block : --p.block;
+        p.pos += direction * blocks_[block].text.size();
+        p.row += direction * qsizetype(blocks_[block].rows.size());
+        if (direction > 0) ++p.block;
+    };
     Place p = hint_;
-    while (row < p.row) {
-        --p.block;
-        p.pos -= blocks_[p.block].text.size();
-        p.row -= qsizetype(blocks_[p.block].rows.size());
-    }
-    while (!IsLast(p.block) && row >= p.row + qsizetype(blocks_[p.block].rows.size())) {
-        p.pos += blocks_[p.block].text.size();
-        p.row += qsizetype(blocks_[p.block].rows.size());
-        ++p.block;
+    while (target < p.*key) step(p, -1);
+    while (!IsLast(p.block)) {
+        Place next = p;
+        step(next, +1);
+        if (target < next.*key) break;
+        p = next;
     }
     hint_ = p;
     return p;

@@ -56,6 +56,7 @@ private:
     // last) or row, found from the last one looked up.
     Place ByPos(qsizetype pos) const;
     Place ByRow(qsizetype row) const;
+    Place Seek(qsizetype target, qsizetype Place::*key) const;
     // Wraps the block's rows from the row start from on; stops where a row
     // starts at or after settled and the block's old rows, moved by shift,
     // have a row there too. Returns the rows laid out.
