@@ -20,8 +20,6 @@ constexpr int kBorderWidth = 4;
 constexpr int kFrameWidth = 2 * kBevelWidth + kBorderWidth;
 constexpr int kMarginTopBottomPercent = 5;
 constexpr int kMarginLeftRightPercent = 3;
-// About 30 redraws a second at most.
-constexpr qint64 kRedrawIntervalMs = 33;
 
 // "Arial", or a face with its metrics where Arial is missing.
 QFont ArialFont(int pixelSize)
@@ -134,8 +132,6 @@ TChart::TChart(QWidget* parent)
     plot_->setFocusPolicy(Qt::NoFocus);
 
     ApplySettings();
-    redraw_.setSingleShot(true);
-    connect(&redraw_, &QTimer::timeout, plot_, [this] { plot_->replot(); });
     bottomAxis_.SetOnChange([this] { MarkForRedraw(); });
     leftAxis_.SetOnChange([this] { MarkForRedraw(); });
     connect(plot_, &QCustomPlot::beforeReplot, this, &TChart::PrepareReplot);
@@ -203,19 +199,18 @@ void TChart::ApplySettings()
 
 void TChart::MarkForRedraw()
 {
-    if (preparing_ || redraw_.isActive())
-        return;
-    // At once, after the events already queued, when the last redraw is an
-    // interval ago; otherwise when the interval is over.
-    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : kRedrawIntervalMs;
-    redraw_.start(static_cast<int>(std::max<qint64>(0, kRedrawIntervalMs - since)));
+    if (!preparing_) redraw_.Arm();
+}
+
+void TChart::Redraw()
+{
+    plot_->replot();
 }
 
 void TChart::PrepareReplot()
 {
     // This redraw shows every change so far, whoever asked for it.
-    redraw_.stop();
-    sinceRedraw_.start();
+    redraw_.Ran();
     preparing_ = true;
     PaintBackground();
     const int horizontal = qRound(width() * kMarginLeftRightPercent / 100.0);

@@ -3,10 +3,9 @@
 #include "chart/ChartMouse.h"
 #include "chart/TChartAxis.h"
 #include "chart/TFastLineSeries.h"
+#include "platform/services/DisplayRate.h"
 
-#include <QElapsedTimer>
 #include <QPixmap>
-#include <QTimer>
 #include <QWidget>
 
 class QCustomPlot;
@@ -25,8 +24,9 @@ class QCustomPlot;
 // for every change made meanwhile; the timer runs out at once (after the
 // events already queued) when the last redraw is an interval (33 ms) ago,
 // otherwise when the interval is over. So a stream of points is drawn at
-// display rate, not per point, and a lone point shows at once. A redraw costs what the visible range costs; the gradient is
-// painted from a pixmap made once per size.
+// display rate, not per point, and a lone point shows at once. A redraw
+// costs what the visible range costs; the gradient is painted from a pixmap
+// made once per size.
 class TChart : public QWidget {
     Q_OBJECT
 public:
@@ -48,6 +48,7 @@ private:
     void ApplySettings();
     void MarkForRedraw();
     void PrepareReplot();
+    void Redraw();
     void FitAutomaticAxes();
     void PaintBackground();
 
@@ -56,8 +57,7 @@ private:
     TChartAxis leftAxis_;
     TFastLineSeries series_;
     ChartMouse mouse_;
-    QTimer redraw_;
-    QElapsedTimer sinceRedraw_;
+    DisplayRate redraw_{[this] { Redraw(); }};
     QPixmap background_;
     bool preparing_ = false;
 };

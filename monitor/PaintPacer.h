@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QElapsedTimer>
+#include "platform/services/DisplayRate.h"
+
 #include <QObject>
-#include <QTimer>
 
 class QWidget;
 
@@ -22,7 +22,6 @@ protected:
 
 private:
     QWidget* window_;
-    QElapsedTimer sincePaint_;
-    QTimer resume_;
+    DisplayRate resume_;
     bool resuming_ = false;
 };
