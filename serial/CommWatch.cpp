@@ -40,9 +40,11 @@ std::uint32_t AwaitCommEvent(OVERLAPPED& waitRecord)
     return mask;
 }
 
-// Asked once no notification is outstanding: the characters that ended the
-// wait may have come before the last notification's read, which took them.
-// A port that cannot tell is left to the reader, which reports it.
+// A comm-event wait ends only for characters received since the previous
+// one ended, so bytes already announced wake nothing; but those that ended it
+// may have come before the read of the notification that was outstanding,
+// which took them. Asked once none is outstanding; a port that cannot tell
+// is left to the reader, which reports it.
 bool BytesQueued()
 {
     COMSTAT status;

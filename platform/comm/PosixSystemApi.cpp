@@ -176,6 +176,7 @@ struct Seen {
     bool received = false;
     bool hungUp = false;
     bool woken = false;
+    bool timedOut = false;
 };
 
 // Looks at the port's events for up to timeoutMs (0: only what has happened,
@@ -187,6 +188,7 @@ bool look(const PortObject& port, int timeoutMs, Seen& seen)
     do count = ::epoll_wait(port.events, ready, 3, timeoutMs);
     while (count < 0 && errno == EINTR);
     if (count < 0) return false;
+    seen.timedOut = count == 0;
     for (const epoll_event& event : std::span(ready, static_cast<std::size_t>(count))) {
         if (event.data.fd == port.waitWake) seen.woken = true;
         else if (event.data.fd == port.hangUpFd) seen.hungUp = true;
@@ -544,20 +546,20 @@ private:
 
     static bool awaitCommEvent(PortObject& port, OVERLAPPED* overlapped, const Deadline& deadline)
     {
-        for (;;) {
+        for (Seen seen;;) {
             std::optional<std::uint32_t> ended;
             {
                 std::lock_guard lock(port.lock);
                 ended = port.waitEnded;
             }
+            // A new mask or a cancel ends the wait whatever the same look saw.
             if (ended) return endCommEvent(port, overlapped, 0, *ended);
-            Seen seen;
-            if (!look(port, deadline.remainingMs(), seen)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
-            // A hang-up keeps the port readable for ever, with nothing to read.
             if (seen.hungUp) return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
             if (seen.received) return endCommEvent(port, overlapped, EV_RXCHAR, ERROR_SUCCESS);
+            if (seen.timedOut) return fail(WAIT_TIMEOUT);
+            seen = {};
+            if (!look(port, deadline.remainingMs(), seen)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
             if (seen.woken) drain(port.waitWake);
-            else if (deadline.remainingMs() == 0) return fail(WAIT_TIMEOUT);
         }
     }
 
