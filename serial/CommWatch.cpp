@@ -43,12 +43,12 @@ std::uint32_t AwaitCommEvent(OVERLAPPED& waitRecord)
 // A comm-event wait ends only for characters received since the previous
 // one ended, so bytes already announced wake nothing; but those that ended it
 // may have come before the read of the notification that was outstanding,
-// which took them. Asked once none is outstanding; a port that cannot tell
-// is left to the reader, which reports it.
+// which took them. Asked once none is outstanding. A port that cannot tell
+// gets no notification, as one whose waits fail: a removed device.
 bool BytesQueued()
 {
     COMSTAT status;
-    return !Sys().ClearCommError(ComHandle, nullptr, &status) || status.cbInQue > 0;
+    return Sys().ClearCommError(ComHandle, nullptr, &status) && status.cbInQue > 0;
 }
 
 } // namespace

@@ -317,6 +317,27 @@ TEST_F(CommWatch, FailedQueueCountDiscardsTheBytesAndReceptionGoesOn)
     EXPECT_EQ(presenter.shown.size(), 1u);
 }
 
+// The watcher's own look at the queue failing, as on a device removed just
+// after it sent: no notification and no message; a further character brings
+// the bytes once the port answers again.
+TEST_F(CommWatch, FailedQueueCheckOfTheWatcherPostsNothing)
+{
+    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE, 0, -1);
+    openAndStart();
+    pty.write(DistanceFrame(100, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedAtPort() == 8 && api.count(Call::ClearCommError) > 0; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(api.count(Call::PostMessageA), 0);
+    EXPECT_EQ(RxTotal, 0);
+    EXPECT_TRUE(readDone());
+
+    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE, 0, 0);
+    pty.write(DistanceFrame(200, 0));
+    ASSERT_TRUE(awaitRx(16));
+    EXPECT_EQ(form->Label4->text(), u"200"_s);
+    EXPECT_TRUE(presenter.shown.empty());
+}
+
 TEST_F(CommWatch, FailedReadTearsThePortDownUntilTheOperatorClosesIt)
 {
     api.fail(Call::ReadFile, ERROR_GEN_FAILURE);
