@@ -1,5 +1,7 @@
 #include "platform/widgets/TMemo.h"
 
+#include "platform/widgets/TMemoAccessible.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -40,6 +42,7 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
     UpdateWrap();
+    TMemoAccessible::Install();
 }
 
 void TMemo::ReplaceSel(const QString& text)
@@ -60,6 +63,8 @@ QString TMemo::Text() const
 
 void TMemo::clear()
 {
+    if (TMemoAccessNotes* notes = AccessNotes())
+        notes->Edited(0, text_.size(), 0);
     text_.Clear();
     caret_ = anchor_ = 0;
     undo_.reset();
@@ -71,7 +76,10 @@ void TMemo::clear()
 void TMemo::setPlainText(const QString& text)
 {
     clear();
-    text_.Replace(0, 0, WithLineFeeds(text));
+    const QString lines = WithLineFeeds(text);
+    if (TMemoAccessNotes* notes = AccessNotes())
+        notes->Edited(0, 0, lines.size());
+    text_.Replace(0, 0, lines);
     UpdateScrollBar();
 }
 
@@ -404,6 +412,8 @@ void TMemo::Apply(qsizetype from, qsizetype to, const QString& text)
 {
     UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
     const qsizetype rows = text_.RowCount();
+    if (TMemoAccessNotes* notes = AccessNotes())
+        notes->Edited(from, to - from, text.size());
     text_.Replace(from, to, text);
     caret_ = anchor_ = from + text.size();
     goalX_.reset();
@@ -428,6 +438,7 @@ void TMemo::RemoveSelection()
 
 void TMemo::MoveCaret(qsizetype to, bool select)
 {
+    TMemoAccessNotes* notes = AccessNotes();
     UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
     const bool hadSelection = hasSelection();
     caret_ = std::clamp<qsizetype>(to, 0, text_.size());
@@ -437,6 +448,8 @@ void TMemo::MoveCaret(qsizetype to, bool select)
         viewport()->update();
     EnsureCaretVisible();
     RestartBlink();
+    if (notes)
+        notes->CaretMoved();
 }
 
 void TMemo::EnsureCaretVisible()
@@ -544,4 +557,28 @@ QRect TMemo::CaretRect() const
     if (row < top || row > top + VisibleRows())
         return {};
     return QRectF(Margin + CaretX() - 2, RowY(row), 5, rowHeight_).toAlignedRect();
+}
+
+QRect TMemo::CharRect(qsizetype pos) const
+{
+    const qsizetype row = text_.RowOf(pos);
+    QTextLayout layout;
+    LayOutRow(row, layout);
+    const int at = int(pos - text_.RowStart(row));
+    const qreal x = layout.lineAt(0).cursorToX(at);
+    return QRectF(Margin + x, RowY(row), layout.lineAt(0).cursorToX(at + 1) - x, rowHeight_).toAlignedRect();
+}
+
+TMemoAccessNotes* TMemo::AccessNotes()
+{
+    // Nothing is built while no assistive tool listens; notes of an earlier
+    // listener would tell stale places.
+    if (!QAccessible::isActive()) {
+        delete accessNotes_;
+        accessNotes_ = nullptr;
+        return nullptr;
+    }
+    if (!accessNotes_)
+        accessNotes_ = new TMemoAccessNotes(this);
+    return accessNotes_;
 }

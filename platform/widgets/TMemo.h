@@ -8,6 +8,7 @@
 #include <optional>
 
 class QTextLayout;
+class TMemoAccessNotes;
 
 // The classic multi-line edit control: plain text in which "\r\n" is a line
 // break, wrapped at the view's width, text put in place of the selection as
@@ -70,6 +71,10 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // What a screen reader reads and is told of: the text, caret and rows.
+    friend class TMemoAccessible;
+    friend class TMemoAccessNotes;
+
     // What undo puts back: the text the last edit took away, where, and how
     // long the text it put in is.
     struct Edit {
@@ -100,6 +105,10 @@ private:
     void LayOutRow(qsizetype row, QTextLayout& layout) const;
     qreal CaretX() const;
     QRect CaretRect() const;
+    // The box of the character at pos, in the viewport.
+    QRect CharRect(qsizetype pos) const;
+    // The notes for screen readers while one listens, none otherwise.
+    TMemoAccessNotes* AccessNotes();
 
     MemoText text_;
     qsizetype caret_ = 0;
@@ -110,4 +119,5 @@ private:
     std::optional<qreal> goalX_;
     bool caretShown_ = false;
     QBasicTimer blink_;
+    TMemoAccessNotes* accessNotes_ = nullptr;
 };
