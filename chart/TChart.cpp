@@ -199,7 +199,9 @@ void TChart::ApplySettings()
     line->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     line->setAdaptiveSampling(true);
     // Drawn segment by segment: one stroke of the whole 3-pixel line costs
-    // the antialiasing rasteriser about twice as much, and looks the same.
+    // the antialiasing rasteriser about twice as much. The segments' square
+    // ends fill the bends: it looks like the one stroke but at the tip of a
+    // sharp spike, which comes out about a pixel longer.
     plot_->setPlottingHint(QCP::phFastPolylines);
     // The hidden legend is still laid out at every redraw, and its entry for
     // the line measures the line's name each time.
