@@ -1,12 +1,18 @@
 // Chart figures: one redraw holding 10^4, 10^6 and 10^7 points with the last
-// 200 shown (should stay flat across sizes), and the after-add scaling per
-// point.
+// 200 shown (should stay flat across sizes); a redraw as the window makes it
+// while points arrive (the bottom axis scrolls with every point, the chart
+// redraws from its own timer and is put on the screen); and the after-add
+// scaling per point. On an X display (QT_QPA_PLATFORM=xcb) the redraws cost
+// what they cost an operator; the X server's own share is not counted.
 #include "chart/TChart.h"
 #include "core/ChartScaling.h"
 
 #include <benchmark/benchmark.h>
 #include <qcustomplot.h>
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
 
 #include <cmath>
 #include <vector>
@@ -39,6 +45,56 @@ void BM_ChartRedraw(benchmark::State& state)
     state.counters["points"] = static_cast<double>(points);
 }
 BENCHMARK(BM_ChartRedraw)->Arg(10'000)->Arg(1'000'000)->Arg(10'000'000)->Unit(benchmark::kMillisecond);
+
+// Notes that a widget was painted.
+class PaintSeen : public QObject {
+public:
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// One point, then the event loop until the chart has been redrawn and painted:
+// the CPU time per iteration is what a point costs the chart at the sensor's
+// rate, where every point gets its own redraw. The chart's timer paces the
+// redraws (about 30 a second), so the wall time is mostly waiting.
+void BM_ChartScrollRedraw(benchmark::State& state)
+{
+    ClearChartScaling();
+    TChart chart;
+    chart.resize(953, 337);
+    TFastLineSeries& series = chart.Series();
+    series.OnAfterAdd = [](TFastLineSeries* sender, std::int32_t) {
+        ScaleAfterAdd(sender->YValues().LastValue(), sender->XValues().LargestValue(), sender->HorizAxisObject(),
+                      sender->VertAxisObject());
+    };
+    const auto add = [&] {
+        series.AddPoint(static_cast<double>(SampleIndex), Signal(SampleIndex), QString(), clTeeColor);
+        ++SampleIndex;
+    };
+    for (int i = 0; i < 1000; ++i)
+        add();
+    PaintSeen seen;
+    chart.Plot()->installEventFilter(&seen);
+    chart.show();
+    while (!seen.painted)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
+    for (auto _ : state) {
+        add();
+        seen.painted = false;
+        while (!seen.painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ChartScrollRedraw)->Iterations(300)->Unit(benchmark::kMicrosecond);
 
 // The after-add steps alone. A constant signal scans the ring at every point
 // (the worst case); the swinging one mostly does not.

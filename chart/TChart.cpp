@@ -1,5 +1,6 @@
 #include "chart/TChart.h"
 
+#include "chart/private/ChartPlot.h"
 #include "chart/private/TChartTicker.h"
 
 #include <qcustomplot.h>
@@ -121,7 +122,9 @@ void ShowBounds(const TChartAxis& axis, QCPAxis* drawn)
 
 TChart::TChart(QWidget* parent)
     : QWidget(parent),
-      plot_(new QCustomPlot(this)),
+      // Vertical gradient over the whole drawing, greyish at the top to white
+      // at the bottom.
+      plot_(new ChartPlot(QColor(202, 188, 181), Qt::white, this)),
       series_(plot_->addGraph(plot_->xAxis, plot_->yAxis), bottomAxis_, leftAxis_, [this] { MarkForRedraw(); }),
       mouse_(plot_, bottomAxis_, leftAxis_)
 {
@@ -142,10 +145,6 @@ void TChart::ApplySettings()
 {
     // Two-dimensional, no legend.
     plot_->legend->setVisible(false);
-
-    // The gradient comes from a pixmap (PaintBackground), not from a brush
-    // that would be filled again at every paint.
-    plot_->setBackground(Qt::NoBrush);
 
     auto* title = new StaticTitle(plot_, kTitle, ArialFont(14));
     title->setTextColor(Qt::black);
@@ -186,15 +185,27 @@ void TChart::ApplySettings()
     for (QCPAxis* axis : {bottom, left})
         LabelCacheOf::Get(AxisPainterOf::Get(axis)).setMaxCost(kCachedTickLabels);
 
-    // Only the axes that carry the series are drawn.
-    plot_->xAxis2->setVisible(false);
-    plot_->yAxis2->setVisible(false);
+    // Only the axes that carry the series are drawn. The others would still
+    // make their ticks and labels at every redraw.
+    for (QCPAxis* hidden : {plot_->xAxis2, plot_->yAxis2}) {
+        hidden->setVisible(false);
+        hidden->setTicks(false);
+        hidden->setTickLabels(false);
+    }
 
     QCPGraph* line = plot_->graph(0);
     line->setPen(QPen(Qt::red, 3));
     line->setLineStyle(QCPGraph::lsLine);
     line->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
     line->setAdaptiveSampling(true);
+    // Drawn segment by segment: one stroke of the whole 3-pixel line costs
+    // the antialiasing rasteriser about twice as much. The segments' square
+    // ends fill the bends: it looks like the one stroke but at the tip of a
+    // sharp spike, which comes out about a pixel longer.
+    plot_->setPlottingHint(QCP::phFastPolylines);
+    // The hidden legend is still laid out at every redraw, and its entry for
+    // the line measures the line's name each time.
+    line->removeFromLegend();
 }
 
 void TChart::MarkForRedraw()
@@ -212,7 +223,6 @@ void TChart::PrepareReplot()
     // This redraw shows every change so far, whoever asked for it.
     redraw_.Ran();
     preparing_ = true;
-    PaintBackground();
     const int horizontal = qRound(width() * kMarginLeftRightPercent / 100.0);
     const int vertical = qRound(height() * kMarginTopBottomPercent / 100.0);
     plot_->plotLayout()->setMargins(QMargins(horizontal, vertical, horizontal, vertical));
@@ -220,25 +230,6 @@ void TChart::PrepareReplot()
     ShowBounds(bottomAxis_, plot_->xAxis);
     ShowBounds(leftAxis_, plot_->yAxis);
     preparing_ = false;
-}
-
-// Vertical gradient over the whole drawing, greyish at the top to white at
-// the bottom.
-void TChart::PaintBackground()
-{
-    const qreal ratio = plot_->devicePixelRatioF();
-    const QSize size = plot_->viewport().size();
-    if (background_.deviceIndependentSize() == QSizeF(size) && background_.devicePixelRatio() == ratio)
-        return;
-    background_ = QPixmap(size * ratio);
-    background_.setDevicePixelRatio(ratio);
-    QLinearGradient gradient(0, 0, 0, size.height());
-    gradient.setColorAt(0, QColor(202, 188, 181));
-    gradient.setColorAt(1, Qt::white);
-    QPainter painter(&background_);
-    painter.fillRect(QRect(QPoint(), size), gradient);
-    painter.end();
-    plot_->setBackground(background_, false);
 }
 
 void TChart::FitAutomaticAxes()

@@ -5,7 +5,6 @@
 #include "chart/TFastLineSeries.h"
 #include "platform/services/DisplayRate.h"
 
-#include <QPixmap>
 #include <QWidget>
 
 class QCustomPlot;
@@ -25,8 +24,8 @@ class QCustomPlot;
 // events already queued) when the last redraw is an interval (33 ms) ago,
 // otherwise when the interval is over. So a stream of points is drawn at
 // display rate, not per point, and a lone point shows at once. A redraw
-// costs what the visible range costs; the gradient is painted from a pixmap
-// made once per size.
+// costs what the visible range costs; it starts from a copy of the gradient
+// rendered once per size.
 class TChart : public QWidget {
     Q_OBJECT
 public:
@@ -50,7 +49,6 @@ private:
     void PrepareReplot();
     void Redraw();
     void FitAutomaticAxes();
-    void PaintBackground();
 
     QCustomPlot* plot_;
     TChartAxis bottomAxis_;
@@ -58,6 +56,5 @@ private:
     TFastLineSeries series_;
     ChartMouse mouse_;
     DisplayRate redraw_{[this] { Redraw(); }};
-    QPixmap background_;
     bool preparing_ = false;
 };
