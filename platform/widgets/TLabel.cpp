@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
 
 TLabel::TLabel(QWidget* parent) : QLabel(parent)
 {
@@ -25,6 +26,18 @@ void TLabel::changeEvent(QEvent* event)
     QLabel::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         AdjustBounds();
+}
+
+// A caption in a large font (the distance) is drawn from images of its
+// glyphs, with the pixels QLabel would fill; everything else as QLabel draws it.
+void TLabel::paintEvent(QPaintEvent* event)
+{
+    if (isEnabled()) {
+        QPainter painter(this);
+        if (largeText_.Draw(painter, contentsRect().topLeft(), text(), font(), palette().color(foregroundRole())))
+            return;
+    }
+    QLabel::paintEvent(event);
 }
 
 // Width and height of the text in the label's font; an empty caption keeps the

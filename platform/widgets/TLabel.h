@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/GlyphImageText.h"
+
 #include <QLabel>
 
 // A label that sizes itself to its text on one line: a longer caption grows to
@@ -15,7 +17,10 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void AdjustBounds();
+
+    GlyphImageText largeText_;
 };

@@ -1,0 +1,118 @@
+#include "platform/widgets/GlyphImageText.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace {
+
+// Qt draws glyphs larger than this many pixels as filled outlines.
+constexpr int kLargestCachedGlyph = 64;
+
+// A position's place within its pixel, in Qt's 1/64 units.
+int SubPixel(qreal v)
+{
+    return int(std::lround((v - std::floor(v)) * 64)) & 63;
+}
+
+bool IsPlainLine(const QString& text)
+{
+    for (const QChar c : text)
+        if (c == u'&' || c.category() == QChar::Other_Control || c == QChar::LineSeparator
+            || c == QChar::ParagraphSeparator)
+            return false;
+    return !text.isEmpty();
+}
+
+} // namespace
+
+bool GlyphImageText::Draw(QPainter& painter, QPoint origin, const QString& text, const QFont& font,
+                          const QColor& colour)
+{
+    if (!IsPlainLine(text))
+        return false;
+    if (font != font_ || colour != colour_) {
+        font_ = font;
+        colour_ = colour;
+        glyphs_.clear();
+        text_.clear();
+    }
+    if (text != text_) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        layout.createLine().setPosition({0, 0});
+        layout.endLayout();
+        runs_ = layout.glyphRuns();
+        text_ = text;
+    }
+    struct Placed {
+        const Glyph* glyph;
+        QPoint at;
+    };
+    QVarLengthArray<Placed, 16> placed;
+    for (const QGlyphRun& run : std::as_const(runs_)) {
+        const QRawFont raw = run.rawFont();
+        if (raw.pixelSize() <= kLargestCachedGlyph)
+            return false;
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            const QPointF p = positions[i];
+            const Glyph& glyph = GlyphAt(raw, indexes[i], p);
+            if (glyph.ink.isEmpty())
+                continue;
+            const QPoint at = origin + QPoint(int(std::floor(p.x())), int(std::floor(p.y()))) + glyph.offset;
+            // One pixel apart at least: a pixel shared, or nearly, is
+            // covered differently by the outlines filled together.
+            const QRect ink = glyph.ink.translated(at).adjusted(-1, -1, 1, 1);
+            for (const Placed& other : placed)
+                if (ink.intersects(other.glyph->ink.translated(other.at)))
+                    return false;
+            placed.append({&glyph, at});
+        }
+    }
+    for (const Placed& p : placed)
+        painter.drawImage(p.at, p.glyph->image);
+    return true;
+}
+
+const GlyphImageText::Glyph& GlyphImageText::GlyphAt(const QRawFont& font, quint32 index, QPointF position)
+{
+    const int subX = SubPixel(position.x());
+    const int subY = SubPixel(position.y());
+    const quint64 key = (quint64(index) << 12) | quint64(subX << 6) | quint64(subY);
+    auto found = glyphs_.constFind(key);
+    if (found != glyphs_.constEnd())
+        return *found;
+
+    // Bounds of the outline, then the glyph drawn by Qt itself: the same
+    // outline code and fill as for a text.
+    const QPointF sub(subX / 64.0, subY / 64.0);
+    const QRect bounds = font.pathForGlyph(index).boundingRect().translated(sub).toAlignedRect().adjusted(-1, -1, 1, 1);
+    Glyph glyph;
+    glyph.offset = bounds.topLeft();
+    glyph.image = QImage(bounds.size().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+    glyph.image.fill(Qt::transparent);
+    {
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes({index});
+        run.setPositions({sub - QPointF(bounds.topLeft())});
+        QPainter fill(&glyph.image);
+        fill.setPen(colour_);
+        fill.drawGlyphRun({0, 0}, run);
+    }
+    for (int y = 0; y < glyph.image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(glyph.image.constScanLine(y));
+        for (int x = 0; x < glyph.image.width(); ++x)
+            if (line[x])
+                glyph.ink |= QRect(x, y, 1, 1);
+    }
+    return *glyphs_.insert(key, glyph);
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QGlyphRun>
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QString>
+
+class QPainter;
+
+// Draws one line of text in a font too large for Qt's glyph cache from
+// images of its glyphs. Qt fills such glyphs as outlines at every paint;
+// here Qt fills each glyph once per sub-pixel place into a transparent image
+// of its own, which is then blended as Qt blends a filled outline. The
+// pixels are the text's own, but where the outline's coordinates, shifted by
+// whole pixels, round an edge pixel a few levels apart; no two glyphs may
+// touch the same pixel for that.
+class GlyphImageText {
+public:
+    // Draws text with its line's top-left corner at origin, or does nothing
+    // and returns false where the images would not give Qt's own pixels:
+    // a font small enough for Qt's glyph cache, glyphs that come close
+    // enough to share a pixel, a text that is not one plain line.
+    bool Draw(QPainter& painter, QPoint origin, const QString& text, const QFont& font, const QColor& colour);
+
+private:
+    struct Glyph {
+        QImage image;
+        QPoint offset; // of the image from the glyph's pixel position
+        QRect ink;     // the pixels it touches, in the image
+    };
+
+    const Glyph& GlyphAt(const QRawFont& font, quint32 index, QPointF position);
+
+    QFont font_;
+    QColor colour_;
+    QString text_;
+    QList<QGlyphRun> runs_;
+    QHash<quint64, Glyph> glyphs_;
+};
