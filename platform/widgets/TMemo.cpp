@@ -1,5 +1,7 @@
 #include "platform/widgets/TMemo.h"
 
+#include "platform/widgets/SteadyScrollBar.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -38,6 +40,7 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     verticalScrollBar()->setSingleStep(1);
     UpdateWrap();
 }

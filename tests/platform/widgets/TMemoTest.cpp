@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -312,6 +313,46 @@ TEST_F(TMemoTest, ScrollToBottomShowsTheEndWhereverTheCaretIs)
     EXPECT_EQ(bar->value(), bar->maximum());
     QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(bar->value(), 0) << "the view follows the caret the operator moves";
+}
+
+// The scroll bar as it was last painted on the screen, beside a fresh
+// drawing of it: the bar skips repaints that would show nothing new, and
+// must never skip one that would.
+TEST_F(TMemoTest, ScrollBarOnScreenFollowsTheText)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    QScrollBar* bar = memo.verticalScrollBar();
+    const auto expectBarAsDrawn = [&](const char* when) {
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        const QPoint at = bar->mapTo(&memo, QPoint(0, 0));
+        const QImage shown =
+            memo.screen()->grabWindow(memo.winId(), at.x(), at.y(), bar->width(), bar->height()).toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << when << ", value " << bar->value() << " of " << bar->maximum();
+    };
+    const struct {
+        const char* name;
+        int lines;
+        bool toBottom;
+    } steps[] = {
+        {"a few lines, the slider shrinks", 12, true},
+        {"many lines, the slider at its smallest", 400, true},
+        {"lines added, the view left where it is", 30, false},
+        {"a line at the end again", 1, true},
+    };
+    for (const auto& step : steps) {
+        for (int i = 0; i < step.lines; ++i) {
+            memo.ReplaceSel(Groups(i, 8) + "\r\n");
+            if (step.toBottom)
+                memo.ScrollToBottom();
+        }
+        if (!step.toBottom)
+            bar->setValue(bar->maximum() / 2);
+        expectBarAsDrawn(step.name);
+    }
+    memo.clear();
+    expectBarAsDrawn("cleared");
 }
 
 TEST_F(TMemoTest, ClearEmptiesTheLogForTheNextInsertion)
