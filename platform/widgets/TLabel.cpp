@@ -4,7 +4,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent)
+TLabel::TLabel(QWidget* parent) : QLabel(parent), width_(font()), height_(QFontMetrics(font()).height())
 {
     setAutoFillBackground(true);
     setTextFormat(Qt::PlainText);
@@ -24,12 +24,16 @@ void TLabel::setText(const QString& text)
 void TLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        width_ = CaptionWidth(font());
+        height_ = QFontMetrics(font()).height();
         AdjustBounds();
+    }
 }
 
 // A caption in a large font (the distance) is drawn from images of its
-// glyphs, with the pixels QLabel would fill; everything else as QLabel draws it.
+// glyphs, which Qt would fill as outlines at every paint; everything else as
+// QLabel draws it.
 void TLabel::paintEvent(QPaintEvent* event)
 {
     if (isEnabled()) {
@@ -46,7 +50,6 @@ void TLabel::paintEvent(QPaintEvent* event)
 // change (an event posted and the event loop woken), and no layout places it.
 void TLabel::AdjustBounds()
 {
-    const QFontMetrics metrics(font());
     const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
-    setFixedSize(metrics.horizontalAdvance(shown), metrics.height());
+    setFixedSize(width_(shown), height_);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/widgets/CaptionWidth.h"
 #include "platform/widgets/GlyphImageText.h"
 
 #include <QLabel>
@@ -22,5 +23,8 @@ protected:
 private:
     void AdjustBounds();
 
+    // Of the label's font, kept from one font change to the next.
+    CaptionWidth width_;
+    int height_ = 0;
     GlyphImageText largeText_;
 };

@@ -3,6 +3,7 @@
 // caption in turn; captions in smaller fonts are left to QLabel.
 
 #include "platform/services/Fonts.h"
+#include "platform/widgets/CaptionWidth.h"
 #include "platform/widgets/GlyphImageText.h"
 #include "platform/widgets/TLabel.h"
 
@@ -123,6 +124,30 @@ TEST(GlyphImageText, DeclinesWhatQtDrawsBetter)
         QPainter painter(&image);
         GlyphImageText text;
         EXPECT_FALSE(text.Draw(painter, {0, 0}, c.text, Font(u"宋体"_s, c.pixels, true), kYellow)) << c.name;
+    }
+}
+
+// Captions of digits are measured without shaping them; every caption must
+// still get the width Qt's shaping gives, in fonts with and without one
+// advance for all digits.
+TEST(CaptionWidth, IsTheWidthQtGives)
+{
+    const QStringList captions = {u"0"_s,         u"7"_s,     u"1234"_s, u"65535"_s, u"2147483647"_s,
+                                  u"-2147483648"_s, u""_s,      u" "_s,    u"55ms"_s,  u"一般模式"_s,
+                                  u"1 1"_s,       u"١٢٣"_s, u"0000000000000000000000000"_s};
+    const struct {
+        QString face;
+        int pixels;
+        bool bold;
+    } fonts[] = {{u"宋体"_s, 96, true}, {u"宋体"_s, 19, true}, {u"MS Sans Serif"_s, 16, true},
+                 {u"MS Sans Serif"_s, 11, false}, {u"DejaVu Serif"_s, 23, false}, {u"Nimbus Roman"_s, 17, true},
+                 {u"Z003"_s, 21, false}, {u"URW Gothic"_s, 15, false}};
+    for (const auto& f : fonts) {
+        const QFont font = Font(f.face, f.pixels, f.bold);
+        const CaptionWidth width(font);
+        for (const QString& caption : captions)
+            EXPECT_EQ(width(caption), QFontMetrics(font).horizontalAdvance(caption))
+                << f.face.toStdString() << " " << f.pixels << " \"" << caption.toStdString() << '"';
     }
 }
 
