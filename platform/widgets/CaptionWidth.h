@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/DigitGlyphs.h"
+
 #include <QFont>
 #include <QString>
 
@@ -7,7 +9,7 @@
 
 // The width QFontMetrics::horizontalAdvance gives a caption, without shaping
 // captions of decimal digits (readings and counts, set for every frame) where
-// the font gives every digit one advance and kerns no pair of them.
+// the font sets all digits alike.
 class CaptionWidth {
 public:
     explicit CaptionWidth(const QFont& font);
@@ -16,6 +18,6 @@ public:
 
 private:
     QFont font_;
-    // The digits' one advance, once looked at; none where they differ.
-    mutable std::optional<std::optional<qreal>> digitAdvance_;
+    // Looked at with the first caption of digits.
+    mutable std::optional<std::optional<DigitGlyphs>> digits_;
 };

@@ -38,19 +38,11 @@ bool GlyphImageText::Draw(QPainter& painter, QPoint origin, const QString& text,
         font_ = font;
         colour_ = colour;
         glyphs_.clear();
+        digits_.reset();
         text_.clear();
     }
-    if (text != text_) {
-        QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        layout.createLine().setPosition({0, 0});
-        layout.endLayout();
-        runs_ = layout.glyphRuns();
-        text_ = text;
-    }
+    if (text != text_)
+        LayOut(text);
     struct Placed {
         const Glyph* glyph;
         QPoint at;
@@ -80,6 +72,38 @@ bool GlyphImageText::Draw(QPainter& painter, QPoint origin, const QString& text,
     for (const Placed& p : placed)
         painter.drawImage(p.at, p.glyph->image);
     return true;
+}
+
+void GlyphImageText::LayOut(const QString& text)
+{
+    text_ = text;
+    if (DigitGlyphs::AllDigits(text)) {
+        if (!digits_)
+            digits_ = DigitGlyphs::Of(font_);
+        if (*digits_) {
+            const DigitGlyphs& digits = **digits_;
+            QList<quint32> indexes;
+            QList<QPointF> positions;
+            for (qsizetype i = 0; i < text.size(); ++i) {
+                indexes.append(digits.glyphs[text[i].unicode() - u'0']);
+                positions.append({i * digits.advance, digits.baseline});
+            }
+            QGlyphRun run;
+            run.setRawFont(digits.font);
+            run.setGlyphIndexes(indexes);
+            run.setPositions(positions);
+            runs_ = {run};
+            return;
+        }
+    }
+    QTextLayout layout(text, font_);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setPosition({0, 0});
+    layout.endLayout();
+    runs_ = layout.glyphRuns();
 }
 
 const GlyphImageText::Glyph& GlyphImageText::GlyphAt(const QRawFont& font, quint32 index, QPointF position)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/widgets/DigitGlyphs.h"
+
 #include <QColor>
 #include <QFont>
 #include <QGlyphRun>
@@ -7,6 +9,8 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 class QPainter;
 
@@ -34,8 +38,13 @@ private:
 
     const Glyph& GlyphAt(const QRawFont& font, quint32 index, QPointF position);
 
+    // The glyph runs of text_, laid out by Qt or, for digits, set directly.
+    void LayOut(const QString& text);
+
     QFont font_;
     QColor colour_;
+    // How the font sets digits, looked at with the first text of digits.
+    std::optional<std::optional<DigitGlyphs>> digits_;
     QString text_;
     QList<QGlyphRun> runs_;
     QHash<quint64, Glyph> glyphs_;

@@ -101,8 +101,8 @@ TEST_P(LargeCaption, GlyphImagesGiveQtsPixelsForEachCaptionInTurn)
 INSTANTIATE_TEST_SUITE_P(
     Fonts, LargeCaption,
     ::testing::Values(Sequence{"Distance", u"宋体"_s, 96, true, {u"1234"_s, u"1235"_s, u"0"_s, u"65535"_s, u"1234"_s}},
-                      Sequence{"Regular", u"宋体"_s, 80, false, {u"9"_s, u"4096"_s, u"9"_s}},
-                      Sequence{"Sans", u"MS Sans Serif"_s, 120, true, {u"2500"_s, u"18"_s}}),
+                      Sequence{"Regular", u"宋体"_s, 80, false, {u"9"_s, u"4096"_s, u"9"_s, u"距离"_s, u"9"_s}},
+                      Sequence{"Sans", u"MS Sans Serif"_s, 120, true, {u"2500"_s, u"1 8"_s, u"18"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Where Qt's glyph cache already serves, or the text is no plain line, the
