@@ -31,14 +31,14 @@ void TLabel::changeEvent(QEvent* event)
     }
 }
 
-// A caption in a large font (the distance) is drawn from images of its
-// glyphs, which Qt would fill as outlines at every paint; everything else as
-// QLabel draws it.
+// Readings change at every frame: their captions are drawn from glyph runs
+// set without shaping, and the distance's large glyphs from images. What the
+// caption painter leaves is drawn as QLabel draws it.
 void TLabel::paintEvent(QPaintEvent* event)
 {
     if (isEnabled()) {
         QPainter painter(this);
-        if (largeText_.Draw(painter, contentsRect().topLeft(), text(), font(), palette().color(foregroundRole())))
+        if (caption_.Draw(painter, contentsRect().topLeft(), text(), font(), palette().color(foregroundRole())))
             return;
     }
     QLabel::paintEvent(event);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/widgets/CaptionWidth.h"
-#include "platform/widgets/GlyphImageText.h"
+#include "platform/widgets/CaptionPainter.h"
 
 #include <QLabel>
 
@@ -26,5 +26,5 @@ private:
     // Of the label's font, kept from one font change to the next.
     CaptionWidth width_;
     int height_ = 0;
-    GlyphImageText largeText_;
+    CaptionPainter caption_;
 };

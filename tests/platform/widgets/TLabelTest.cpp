@@ -1,10 +1,10 @@
-// Labels: a caption in a large font is drawn from images of its glyphs, and
-// must show exactly the pixels that Qt's own text drawing gives, for every
-// caption in turn; captions in smaller fonts are left to QLabel.
+// Labels draw their captions from glyph runs kept between paints, set without
+// shaping for digits, and a large font's glyphs from images of them: every
+// caption in turn must show the pixels that Qt's own text drawing gives.
 
 #include "platform/services/Fonts.h"
 #include "platform/widgets/CaptionWidth.h"
-#include "platform/widgets/GlyphImageText.h"
+#include "platform/widgets/CaptionPainter.h"
 #include "platform/widgets/TLabel.h"
 
 #include <QImage>
@@ -43,10 +43,12 @@ QImage QtDrawn(const QString& text, const QFont& font, QSize size)
     return image;
 }
 
-// Outline coordinates a glyph's image is filled at differ from the text's by
-// whole pixels, which can round an edge pixel a few levels apart; a wrong,
-// misplaced or stale glyph differs by far more.
+// Outline coordinates a large glyph's image is filled at differ from the
+// text's by whole pixels, which can round an edge pixel a few levels apart; a
+// wrong, misplaced or stale glyph differs by far more. Glyphs from Qt's glyph
+// cache come out exactly.
 constexpr int kRounding = 8;
+constexpr int kLargestCachedGlyph = 64;
 
 // The largest difference of a colour channel over all pixels; images of
 // different sizes differ by 255.
@@ -78,15 +80,15 @@ void PrintTo(const Sequence& sequence, std::ostream* out)
     *out << sequence.name;
 }
 
-class LargeCaption : public ::testing::TestWithParam<Sequence> {};
+class Caption : public ::testing::TestWithParam<Sequence> {};
 
-// The same glyph images serve caption after caption: a distance that
-// changes, grows and shrinks, and repeats.
-TEST_P(LargeCaption, GlyphImagesGiveQtsPixelsForEachCaptionInTurn)
+// The same glyphs serve caption after caption: a distance that changes,
+// grows and shrinks, and repeats; counts, and texts that are not digits.
+TEST_P(Caption, GivesQtsPixelsForEachCaptionInTurn)
 {
     const Sequence& sequence = GetParam();
     const QFont font = Font(sequence.face, sequence.pixels, sequence.bold);
-    GlyphImageText text;
+    CaptionPainter text;
     for (const QString& caption : sequence.captions) {
         const QSize size(QFontMetrics(font).horizontalAdvance(caption) + 8, QFontMetrics(font).height() + 4);
         QImage drawn(size, QImage::Format_RGB32);
@@ -94,27 +96,29 @@ TEST_P(LargeCaption, GlyphImagesGiveQtsPixelsForEachCaptionInTurn)
         QPainter painter(&drawn);
         ASSERT_TRUE(text.Draw(painter, {0, 0}, caption, font, kYellow)) << caption.toStdString();
         painter.end();
-        EXPECT_LE(Difference(drawn, QtDrawn(caption, font, size)), kRounding) << caption.toStdString();
+        EXPECT_LE(Difference(drawn, QtDrawn(caption, font, size)),
+                  sequence.pixels > kLargestCachedGlyph ? kRounding : 0)
+            << caption.toStdString();
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Fonts, LargeCaption,
+    Fonts, Caption,
     ::testing::Values(Sequence{"Distance", u"宋体"_s, 96, true, {u"1234"_s, u"1235"_s, u"0"_s, u"65535"_s, u"1234"_s}},
                       Sequence{"Regular", u"宋体"_s, 80, false, {u"9"_s, u"4096"_s, u"9"_s, u"距离"_s, u"9"_s}},
-                      Sequence{"Sans", u"MS Sans Serif"_s, 120, true, {u"2500"_s, u"1 8"_s, u"18"_s}}),
+                      Sequence{"Sans", u"MS Sans Serif"_s, 120, true, {u"2500"_s, u"1 8"_s, u"18"_s}},
+                      Sequence{"Reading", u"宋体"_s, 19, true, {u"1"_s, u"3"_s, u"15"_s, u"中距离模式"_s, u"55ms"_s, u"3"_s}},
+                      Sequence{"Count", u"MS Sans Serif"_s, 16, true, {u"0"_s, u"8"_s, u"1440"_s, u"-5"_s, u"172800"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Where Qt's glyph cache already serves, or the text is no plain line, the
-// images are not used.
-TEST(GlyphImageText, DeclinesWhatQtDrawsBetter)
+// What is no plain line is left to QLabel.
+TEST(CaptionPainter, DeclinesWhatIsNoPlainLine)
 {
     const struct {
         const char* name;
         int pixels;
         QString text;
     } cases[] = {
-        {"small font", 19, u"1234"_s},
         {"empty", 96, u""_s},
         {"mnemonic", 96, u"1&2"_s},
         {"two lines", 96, u"1\n2"_s},
@@ -122,7 +126,7 @@ TEST(GlyphImageText, DeclinesWhatQtDrawsBetter)
     for (const auto& c : cases) {
         QImage image(400, 300, QImage::Format_RGB32);
         QPainter painter(&image);
-        GlyphImageText text;
+        CaptionPainter text;
         EXPECT_FALSE(text.Draw(painter, {0, 0}, c.text, Font(u"宋体"_s, c.pixels, true), kYellow)) << c.name;
     }
 }

@@ -1,10 +1,11 @@
-#include "platform/widgets/GlyphImageText.h"
+#include "platform/widgets/CaptionPainter.h"
 
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,7 +30,7 @@ bool IsPlainLine(const QString& text)
 
 } // namespace
 
-bool GlyphImageText::Draw(QPainter& painter, QPoint origin, const QString& text, const QFont& font,
+bool CaptionPainter::Draw(QPainter& painter, QPoint origin, const QString& text, const QFont& font,
                           const QColor& colour)
 {
     if (!IsPlainLine(text))
@@ -43,6 +44,15 @@ bool GlyphImageText::Draw(QPainter& painter, QPoint origin, const QString& text,
     }
     if (text != text_)
         LayOut(text);
+    const auto cached = [](const QGlyphRun& run) { return run.rawFont().pixelSize() <= kLargestCachedGlyph; };
+    if (std::all_of(runs_.cbegin(), runs_.cend(), cached)) {
+        painter.setPen(colour);
+        for (const QGlyphRun& run : std::as_const(runs_))
+            painter.drawGlyphRun(origin, run);
+        return true;
+    }
+    if (std::any_of(runs_.cbegin(), runs_.cend(), cached))
+        return false;
     struct Placed {
         const Glyph* glyph;
         QPoint at;
@@ -50,8 +60,6 @@ bool GlyphImageText::Draw(QPainter& painter, QPoint origin, const QString& text,
     QVarLengthArray<Placed, 16> placed;
     for (const QGlyphRun& run : std::as_const(runs_)) {
         const QRawFont raw = run.rawFont();
-        if (raw.pixelSize() <= kLargestCachedGlyph)
-            return false;
         const QList<quint32> indexes = run.glyphIndexes();
         const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size(); ++i) {
@@ -74,7 +82,7 @@ bool GlyphImageText::Draw(QPainter& painter, QPoint origin, const QString& text,
     return true;
 }
 
-void GlyphImageText::LayOut(const QString& text)
+void CaptionPainter::LayOut(const QString& text)
 {
     text_ = text;
     if (DigitGlyphs::AllDigits(text)) {
@@ -106,7 +114,7 @@ void GlyphImageText::LayOut(const QString& text)
     runs_ = layout.glyphRuns();
 }
 
-const GlyphImageText::Glyph& GlyphImageText::GlyphAt(const QRawFont& font, quint32 index, QPointF position)
+const CaptionPainter::Glyph& CaptionPainter::GlyphAt(const QRawFont& font, quint32 index, QPointF position)
 {
     const int subX = SubPixel(position.x());
     const int subY = SubPixel(position.y());

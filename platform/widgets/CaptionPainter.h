@@ -14,19 +14,20 @@
 
 class QPainter;
 
-// Draws one line of text in a font too large for Qt's glyph cache from
-// images of its glyphs. Qt fills such glyphs as outlines at every paint;
-// here Qt fills each glyph once per sub-pixel place into a transparent image
-// of its own, which is then blended as Qt blends a filled outline. The
-// pixels are the text's own, but where the outline's coordinates, shifted by
-// whole pixels, round an edge pixel a few levels apart; no two glyphs may
-// touch the same pixel for that.
-class GlyphImageText {
+// Draws a label's caption, one line of text, from glyph runs kept while the
+// caption stays; a caption of digits is set without shaping. Glyphs small
+// enough for Qt's glyph cache are drawn by Qt from there. Larger ones Qt
+// would fill as outlines at every paint: here Qt fills each glyph once per
+// sub-pixel place into a transparent image of its own, which is then blended
+// as Qt blends a filled outline. The pixels are the text's own, but where the
+// outline's coordinates, shifted by whole pixels, round an edge pixel a few
+// levels apart; no two glyphs may touch the same pixel for that.
+class CaptionPainter {
 public:
     // Draws text with its line's top-left corner at origin, or does nothing
-    // and returns false where the images would not give Qt's own pixels:
-    // a font small enough for Qt's glyph cache, glyphs that come close
-    // enough to share a pixel, a text that is not one plain line.
+    // and returns false where it would not give Qt's own pixels: large
+    // glyphs that come close enough to share a pixel, large and small glyphs
+    // in one text, a text that is not one plain line.
     bool Draw(QPainter& painter, QPoint origin, const QString& text, const QFont& font, const QColor& colour);
 
 private:
