@@ -154,6 +154,8 @@ void TMemo::paintEvent(QPaintEvent* event)
             if (!painted)
                 continue;
             layout = std::make_shared<QTextLayout>();
+            // Keeps the shaped glyphs, which the layout throws away by default.
+            layout->setCacheEnabled(true);
             LayOutRow(row, *layout);
         }
         shown.insert(text, layout);
