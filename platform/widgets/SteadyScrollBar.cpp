@@ -1,6 +1,7 @@
 #include "platform/widgets/SteadyScrollBar.h"
 
 #include <QStyleOptionSlider>
+#include <QTimerEvent>
 
 SteadyScrollBar::SteadyScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
 {
@@ -14,10 +15,8 @@ void SteadyScrollBar::sliderChange(SliderChange change)
     }
     // A range change is often followed by a value change that takes the
     // slider back: look once both are done.
-    if (reviewing_)
-        return;
-    reviewing_ = true;
-    QMetaObject::invokeMethod(this, &SteadyScrollBar::Review, Qt::QueuedConnection);
+    if (!review_.isActive())
+        review_.start(0, this);
 }
 
 void SteadyScrollBar::paintEvent(QPaintEvent* event)
@@ -43,9 +42,13 @@ SteadyScrollBar::Look SteadyScrollBar::Current() const
             option.sliderValue == option.maximum};
 }
 
-void SteadyScrollBar::Review()
+void SteadyScrollBar::timerEvent(QTimerEvent* event)
 {
-    reviewing_ = false;
+    if (event->timerId() != review_.timerId()) {
+        QScrollBar::timerEvent(event);
+        return;
+    }
+    review_.stop();
     if (Current() != painted_)
         QScrollBar::sliderChange(SliderValueChange);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBasicTimer>
 #include <QRect>
 #include <QScrollBar>
 #include <QStyle>
@@ -16,6 +17,7 @@ public:
 protected:
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
 
 private:
     // What the style draws the bar from.
@@ -32,8 +34,9 @@ private:
     };
 
     Look Current() const;
-    void Review();
 
     Look painted_;
-    bool reviewing_ = false;
+    // A timer due at once rather than a posted call: posting wakes the
+    // event loop, at every read.
+    QBasicTimer review_;
 };
