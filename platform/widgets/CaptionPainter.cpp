@@ -51,7 +51,10 @@ bool CaptionPainter::Draw(QPainter& painter, QPoint origin, const QString& text,
             painter.drawGlyphRun(origin, run);
         return true;
     }
-    if (std::any_of(runs_.cbegin(), runs_.cend(), cached))
+    // The images hold device pixels as filled on whole-pixel places.
+    const QTransform device = painter.deviceTransform();
+    if (std::any_of(runs_.cbegin(), runs_.cend(), cached) || device.type() > QTransform::TxTranslate
+        || device.dx() != std::floor(device.dx()) || device.dy() != std::floor(device.dy()))
         return false;
     struct Placed {
         const Glyph* glyph;

@@ -26,8 +26,9 @@ class CaptionPainter {
 public:
     // Draws text with its line's top-left corner at origin, or does nothing
     // and returns false where it would not give Qt's own pixels: large
-    // glyphs that come close enough to share a pixel, large and small glyphs
-    // in one text, a text that is not one plain line.
+    // glyphs that come close enough to share a pixel, or on a painter that
+    // scales or moves by part of a pixel; large and small glyphs in one
+    // text; a text that is not one plain line.
     bool Draw(QPainter& painter, QPoint origin, const QString& text, const QFont& font, const QColor& colour);
 
 private:

@@ -111,21 +111,26 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{"Count", u"MS Sans Serif"_s, 16, true, {u"0"_s, u"8"_s, u"1440"_s, u"-5"_s, u"172800"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// What is no plain line is left to QLabel.
-TEST(CaptionPainter, DeclinesWhatIsNoPlainLine)
+// What is no plain line, and large glyphs on a painter whose device pixels
+// are not the images' own, are left to QLabel.
+TEST(CaptionPainter, DeclinesWhatItWouldNotDrawAsQtDoes)
 {
     const struct {
         const char* name;
         int pixels;
         QString text;
+        QTransform transform;
     } cases[] = {
-        {"empty", 96, u""_s},
-        {"mnemonic", 96, u"1&2"_s},
-        {"two lines", 96, u"1\n2"_s},
+        {"empty", 96, u""_s, {}},
+        {"mnemonic", 96, u"1&2"_s, {}},
+        {"two lines", 96, u"1\n2"_s, {}},
+        {"scaled", 96, u"1234"_s, QTransform::fromScale(2, 2)},
+        {"part of a pixel", 96, u"1234"_s, QTransform::fromTranslate(0.5, 0)},
     };
     for (const auto& c : cases) {
         QImage image(400, 300, QImage::Format_RGB32);
         QPainter painter(&image);
+        painter.setTransform(c.transform);
         CaptionPainter text;
         EXPECT_FALSE(text.Draw(painter, {0, 0}, c.text, Font(u"宋体"_s, c.pixels, true), kYellow)) << c.name;
     }
