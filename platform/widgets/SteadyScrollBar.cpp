@@ -1,28 +1,38 @@
 #include "platform/widgets/SteadyScrollBar.h"
 
+#include <QGuiApplication>
+#include <QPainter>
 #include <QStyleOptionSlider>
-#include <QTimerEvent>
 
 SteadyScrollBar::SteadyScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent)
 {
 }
 
-void SteadyScrollBar::sliderChange(SliderChange change)
-{
-    if (change == SliderOrientationChange) {
-        QScrollBar::sliderChange(change);
-        return;
-    }
-    // A range change is often followed by a value change that takes the
-    // slider back: look once both are done.
-    if (!review_.isActive())
-        review_.start(0, this);
-}
-
 void SteadyScrollBar::paintEvent(QPaintEvent* event)
 {
-    painted_ = Current();
-    QScrollBar::paintEvent(event);
+    // An empty range is drawn otherwise by QScrollBar than from the style
+    // option alone.
+    if (minimum() == maximum() || underMouse() || isSliderDown()
+        || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        picture_ = QPixmap();
+        QScrollBar::paintEvent(event);
+        return;
+    }
+    const Look look = Current();
+    if (picture_.isNull() || look != pictured_) {
+        picture_ = QPixmap(size() * look.pixelRatio);
+        picture_.setDevicePixelRatio(look.pixelRatio);
+        picture_.fill(Qt::transparent);
+        // As QScrollBar draws itself with no part under the pointer or held.
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_All;
+        option.activeSubControls = QStyle::SC_None;
+        QPainter painter(&picture_);
+        style()->drawComplexControl(QStyle::CC_ScrollBar, &option, &painter, this);
+        pictured_ = look;
+    }
+    QPainter(this).drawPixmap(0, 0, picture_);
 }
 
 SteadyScrollBar::Look SteadyScrollBar::Current() const
@@ -37,18 +47,9 @@ SteadyScrollBar::Look SteadyScrollBar::Current() const
             rect(QStyle::SC_ScrollBarAddPage),
             rect(QStyle::SC_ScrollBarSubPage),
             option.state,
-            option.activeSubControls,
+            option.palette,
+            style(),
+            devicePixelRatio(),
             option.sliderValue == option.minimum,
             option.sliderValue == option.maximum};
-}
-
-void SteadyScrollBar::timerEvent(QTimerEvent* event)
-{
-    if (event->timerId() != review_.timerId()) {
-        QScrollBar::timerEvent(event);
-        return;
-    }
-    review_.stop();
-    if (Current() != painted_)
-        QScrollBar::sliderChange(SliderValueChange);
 }

@@ -1,33 +1,36 @@
 #pragma once
 
-#include <QBasicTimer>
+#include <QPixmap>
 #include <QRect>
 #include <QScrollBar>
 #include <QStyle>
 
-// A scroll bar that repaints when what it shows has changed, looked at once
-// the events already queued have run. A log that grows by a line and then
-// scrolls to its end changes the bar's range and value at every read, while
-// its slider, once at its smallest and at the end, stays where it is.
+// A scroll bar that draws itself from a picture of its last look while that
+// look stays. A log that grows by a line and then scrolls to its end changes
+// the bar's range and value at every read, and Qt repaints it each time,
+// while its slider, once at its smallest and at the end, stays where it is;
+// the style's pattern-filled groove costs far more than the picture.
 class SteadyScrollBar : public QScrollBar {
     Q_OBJECT
 public:
     explicit SteadyScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
 
 protected:
-    void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
-    void timerEvent(QTimerEvent* event) override;
 
 private:
-    // What the style draws the bar from.
+    // What the style draws the bar from, but for the pointer: while the
+    // pointer is over the bar or a button is held, or while the range is
+    // empty, QScrollBar draws it afresh.
     struct Look {
         QRect rect;
         QRect slider;
         QRect addPage;
         QRect subPage;
         QStyle::State state;
-        QStyle::SubControls active;
+        QPalette palette;
+        const QStyle* style = nullptr;
+        qreal pixelRatio = 1;
         bool atMinimum = false;
         bool atMaximum = false;
         bool operator==(const Look&) const = default;
@@ -35,8 +38,6 @@ private:
 
     Look Current() const;
 
-    Look painted_;
-    // A timer due at once rather than a posted call: posting wakes the
-    // event loop, at every read.
-    QBasicTimer review_;
+    Look pictured_;
+    QPixmap picture_;
 };

@@ -315,9 +315,9 @@ TEST_F(TMemoTest, ScrollToBottomShowsTheEndWhereverTheCaretIs)
     EXPECT_EQ(bar->value(), 0) << "the view follows the caret the operator moves";
 }
 
-// The scroll bar as it was last painted on the screen, beside a fresh
-// drawing of it: the bar skips repaints that would show nothing new, and
-// must never skip one that would.
+// The scroll bar as it was last painted on the screen, beside a plain scroll
+// bar drawn afresh in the same state: the bar draws itself from a picture of
+// its last look, which must never outlive that look.
 TEST_F(TMemoTest, ScrollBarOnScreenFollowsTheText)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
@@ -328,7 +328,14 @@ TEST_F(TMemoTest, ScrollBarOnScreenFollowsTheText)
         const QPoint at = bar->mapTo(&memo, QPoint(0, 0));
         const QImage shown =
             memo.screen()->grabWindow(memo.winId(), at.x(), at.y(), bar->width(), bar->height()).toImage();
-        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), bar->grab().toImage().convertToFormat(QImage::Format_RGB32))
+        QScrollBar plain(Qt::Vertical);
+        plain.setPalette(bar->palette());
+        plain.resize(bar->size());
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setSingleStep(bar->singleStep());
+        plain.setValue(bar->value());
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), plain.grab().toImage().convertToFormat(QImage::Format_RGB32))
             << when << ", value " << bar->value() << " of " << bar->maximum();
     };
     const struct {
