@@ -80,8 +80,15 @@ bool CaptionPainter::Draw(QPainter& painter, QPoint origin, const QString& text,
             placed.append({&glyph, at});
         }
     }
-    for (const Placed& p : placed)
-        painter.drawImage(p.at, p.glyph->image);
+    for (const Placed& p : placed) {
+        // The colour times the coverage, by the rule that filled the glyph.
+        QImage tinted = p.glyph->coverage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QPainter tint(&tinted);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(tinted.rect(), colour_);
+        tint.end();
+        painter.drawImage(p.at, tinted);
+    }
     return true;
 }
 
@@ -131,23 +138,28 @@ const CaptionPainter::Glyph& CaptionPainter::GlyphAt(const QRawFont& font, quint
     const QPointF sub(subX / 64.0, subY / 64.0);
     const QRect bounds = font.pathForGlyph(index).boundingRect().translated(sub).toAlignedRect().adjusted(-1, -1, 1, 1);
     Glyph glyph;
-    glyph.offset = bounds.topLeft();
-    glyph.image = QImage(bounds.size().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
-    glyph.image.fill(Qt::transparent);
+    QImage image(bounds.size().expandedTo({1, 1}), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
     {
         QGlyphRun run;
         run.setRawFont(font);
         run.setGlyphIndexes({index});
         run.setPositions({sub - QPointF(bounds.topLeft())});
-        QPainter fill(&glyph.image);
+        QPainter fill(&image);
         fill.setPen(colour_);
         fill.drawGlyphRun({0, 0}, run);
     }
-    for (int y = 0; y < glyph.image.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(glyph.image.constScanLine(y));
-        for (int x = 0; x < glyph.image.width(); ++x)
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
             if (line[x])
-                glyph.ink |= QRect(x, y, 1, 1);
+                ink |= QRect(x, y, 1, 1);
     }
+    // The fill's alpha is the glyph's coverage of each pixel: a quarter of
+    // the image, cut to the pixels it touches.
+    glyph.coverage = image.copy(ink).convertToFormat(QImage::Format_Alpha8);
+    glyph.offset = bounds.topLeft() + ink.topLeft();
+    glyph.ink = QRect(QPoint(0, 0), ink.size());
     return *glyphs_.insert(key, glyph);
 }

@@ -18,10 +18,12 @@ class QPainter;
 // caption stays; a caption of digits is set without shaping. Glyphs small
 // enough for Qt's glyph cache are drawn by Qt from there. Larger ones Qt
 // would fill as outlines at every paint: here Qt fills each glyph once per
-// sub-pixel place into a transparent image of its own, which is then blended
-// as Qt blends a filled outline. The pixels are the text's own, but where the
-// outline's coordinates, shifted by whole pixels, round an edge pixel a few
-// levels apart; no two glyphs may touch the same pixel for that.
+// sub-pixel place on a transparent image, whose alpha, the glyph's coverage,
+// is kept. A paint turns it into the colour times the coverage by the rule
+// Qt's fill uses, and blends that as Qt blends a filled outline. The pixels
+// are the text's own, but where the outline's coordinates, shifted by whole
+// pixels, round an edge pixel a few levels apart; no two glyphs may touch the
+// same pixel for that.
 class CaptionPainter {
 public:
     // Draws text with its line's top-left corner at origin, or does nothing
@@ -33,9 +35,9 @@ public:
 
 private:
     struct Glyph {
-        QImage image;
-        QPoint offset; // of the image from the glyph's pixel position
-        QRect ink;     // the pixels it touches, in the image
+        QImage coverage; // of the pixels the glyph touches, as its fill left it
+        QPoint offset;   // of the image from the glyph's pixel position
+        QRect ink;       // the image's own rectangle
     };
 
     const Glyph& GlyphAt(const QRawFont& font, quint32 index, QPointF position);
