@@ -5,6 +5,10 @@
 // thread went without handling its events. Three runs: back-to-back sensor
 // frames, noise without a frame (the hex log's last line never ends), and the
 // frames again with the hex log and the chart off, for the link's own cost.
+// Last, the hand-over alone at a full 115200 line: one frame per write, 1,440
+// a second, displays off; it prints the CPU share and the wake-ups per frame
+// of the window's thread and of the others (the watcher), the sensor's left
+// out.
 #include "bench/LinkBenchApplication.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
@@ -18,7 +22,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -102,6 +109,76 @@ void Run(const char* name, const Bytes& stream, std::size_t frames, bool display
                 static_cast<double>(longestGap) / 1e6);
 }
 
+// CPU seconds and voluntary context switches (each one a wake-up after a
+// wait) of the calling thread or the whole process.
+struct Usage {
+    double seconds = 0;
+    long wakeUps = 0;
+
+    static Usage Of(int who)
+    {
+        rusage usage{};
+        getrusage(who, &usage);
+        const auto toSeconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+        return {toSeconds(usage.ru_utime) + toSeconds(usage.ru_stime), usage.ru_nvcsw};
+    }
+    Usage operator-(const Usage& other) const { return {seconds - other.seconds, wakeUps - other.wakeUps}; }
+};
+
+void HandOver(double seconds)
+{
+    constexpr double Rate = 1440;
+    RxTotal = 0;
+    TForm1 form;
+    form.show();
+    form.Button5->setText(HexLogOffCaption);
+    PseudoTerminal pty;
+    form.ComboBox1->setEditText(QString::fromStdString(pty.slavePath()));
+    form.ComboBox2->setEditText(QStringLiteral("115200"));
+    form.BitBtn1->click();
+    if (!form.PortOpen) {
+        std::fprintf(stderr, "hand-over: the port did not open\n");
+        std::exit(1);
+    }
+    form.BitBtn2->setText(WaveformOffCaption);
+    const Bytes frame = SensorFrames(1);
+    const auto frames = static_cast<std::size_t>(Rate * seconds);
+
+    const Usage processBefore = Usage::Of(RUSAGE_SELF);
+    const Usage windowBefore = Usage::Of(RUSAGE_THREAD);
+    Usage sensorUsage;
+    std::atomic<bool> finished = false;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread sensor([&] {
+        const auto period = std::chrono::duration<double>(1.0 / Rate);
+        for (std::size_t i = 0; i < frames; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::nanoseconds>(period * i));
+            pty.write(frame);
+        }
+        sensorUsage = Usage::Of(RUSAGE_THREAD);
+        finished = true;
+    });
+    QEventLoop loop;
+    QTimer done;
+    done.setInterval(100);
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (finished && RxTotal >= static_cast<std::int32_t>(frames * frame.size())) loop.quit();
+    });
+    done.start();
+    loop.exec();
+    sensor.join();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Usage window = Usage::Of(RUSAGE_THREAD) - windowBefore;
+    const Usage others = Usage::Of(RUSAGE_SELF) - processBefore - window - sensorUsage;
+    form.BitBtn1->click();
+
+    const auto perFrame = [&](long wakeUps) { return static_cast<double>(wakeUps) / static_cast<double>(frames); };
+    std::printf("hand-over, 1440 frames/s, a frame per write, displays off, %.0f s: window's thread CPU %5.1f %%, "
+                "%4.2f wake-ups a frame; other threads (the watcher) CPU %5.1f %%, %4.2f wake-ups a frame\n",
+                elapsed, 100 * window.seconds / elapsed, perFrame(window.wakeUps), 100 * others.seconds / elapsed,
+                perFrame(others.wakeUps));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -113,6 +190,7 @@ int main(int argc, char** argv)
     Run("frames", SensorFrames(frames), frames, true);
     Run("noise", Noise(megabytes * 1000 * 1000), 0, true);
     Run("bare", SensorFrames(frames), frames, false);
+    HandOver(argc > 2 ? std::strtod(argv[2], nullptr) : 10);
     ShutDownSerialLink();
     return 0;
 }

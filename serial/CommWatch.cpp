@@ -8,9 +8,9 @@
 #include <QScopeGuard>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
-#include <vector>
 
 using namespace platform;
 
@@ -40,6 +40,17 @@ std::uint32_t AwaitCommEvent(OVERLAPPED& waitRecord)
     return mask;
 }
 
+// A comm-event wait ends only for characters received since the previous
+// one ended, so bytes already announced wake nothing; but those that ended it
+// may have come before the read of the notification that was outstanding,
+// which took them. Asked once none is outstanding. A port that cannot tell
+// gets no notification, as one whose waits fail: a removed device.
+bool BytesQueued()
+{
+    COMSTAT status;
+    return Sys().ClearCommError(ComHandle, nullptr, &status) && status.cbInQue > 0;
+}
+
 } // namespace
 
 void CommWatchThread(DoneFlag& leftLoop)
@@ -55,13 +66,8 @@ void CommWatchThread(DoneFlag& leftLoop)
 
     while (WatchActive) {
         if (!(AwaitCommEvent(waitRecord) & EV_RXCHAR)) continue;
-        // The wait reports bytes while they are queued, also those that the
-        // notification in flight is about to read. Once that one is done, ask
-        // the port again rather than post for bytes it may have taken.
-        if (Sys().WaitForSingleObject(ReadDoneEvent, 0) != WAIT_OBJECT_0) {
-            Sys().WaitForSingleObject(ReadDoneEvent, INFINITE);
-            continue;
-        }
+        Sys().WaitForSingleObject(ReadDoneEvent, INFINITE);
+        if (!BytesQueued()) continue;
         Sys().ResetEvent(ReadDoneEvent);
         if (!Sys().PostMessageA(Form1, WM_COMMNOTIFY, reinterpret_cast<std::uintptr_t>(ComHandle.load()), 0)) {
             leftLoop.raise();
@@ -96,7 +102,8 @@ void TForm1::WMCommNotify(int, std::uintptr_t, std::intptr_t)
     if (status.cbInQue == 0) return;
 
     const std::uint32_t count = std::min(status.cbInQue, BatchSize);
-    std::vector<std::uint8_t> batch(count);
+    std::array<std::uint8_t, BatchSize> batch;
+    std::fill_n(batch.begin(), count, 0);
     std::uint32_t got = 0;
     if (!Sys().ReadFile(ComHandle, batch.data(), count, &got, &ReadOverlapped)) {
         const std::uint32_t error = Sys().GetLastError();

@@ -9,6 +9,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -50,6 +52,12 @@ struct PortObject {
     int fd = -1;
     int waitWake = -1;  // eventfd: wakes the pending comm-event wait
     int writeWake = -1; // eventfd: wakes the pending write
+    // The comm-event waits: fd edge-triggered for input, so that only bytes
+    // received since the last look wake a wait; hangUpFd, a duplicate of fd
+    // watched level-triggered for nothing but a hang-up or error, which then
+    // fails every wait; and waitWake.
+    int events = -1;
+    int hangUpFd = -1;
 
     std::mutex lock;
     std::uint32_t mask = 0;
@@ -151,8 +159,42 @@ private:
 
 void closePortFds(PortObject& port)
 {
-    for (int fd : {port.fd, port.waitWake, port.writeWake})
+    for (int fd : {port.events, port.hangUpFd, port.fd, port.waitWake, port.writeWake})
         if (fd >= 0) ::close(fd);
+}
+
+bool watch(int events, int fd, std::uint32_t kinds)
+{
+    epoll_event event{};
+    event.events = kinds;
+    event.data.fd = fd;
+    return ::epoll_ctl(events, EPOLL_CTL_ADD, fd, &event) == 0;
+}
+
+// What a look at the port's events found.
+struct Seen {
+    bool received = false;
+    bool hungUp = false;
+    bool woken = false;
+    bool timedOut = false;
+};
+
+// Looks at the port's events for up to timeoutMs (0: only what has happened,
+// -1: without a bound); false with errno set when the look failed.
+bool look(const PortObject& port, int timeoutMs, Seen& seen)
+{
+    epoll_event ready[3];
+    int count;
+    do count = ::epoll_wait(port.events, ready, 3, timeoutMs);
+    while (count < 0 && errno == EINTR);
+    if (count < 0) return false;
+    seen.timedOut = count == 0;
+    for (const epoll_event& event : std::span(ready, static_cast<std::size_t>(count))) {
+        if (event.data.fd == port.waitWake) seen.woken = true;
+        else if (event.data.fd == port.hangUpFd) seen.hungUp = true;
+        else if (event.events & EPOLLIN) seen.received = true;
+    }
+    return true;
 }
 
 std::uint32_t waitOn(EventObject& event, std::uint32_t timeoutMs)
@@ -204,6 +246,11 @@ public:
         port->waitWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         port->writeWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (port->waitWake < 0 || port->writeWake < 0) return refuse(fromErrno(errno));
+        port->events = ::epoll_create1(EPOLL_CLOEXEC);
+        port->hangUpFd = ::fcntl(port->fd, F_DUPFD_CLOEXEC, 0);
+        if (port->events < 0 || port->hangUpFd < 0 || !watch(port->events, port->fd, EPOLLIN | EPOLLET) ||
+            !watch(port->events, port->hangUpFd, 0) || !watch(port->events, port->waitWake, EPOLLIN))
+            return refuse(fromErrno(errno));
         return port.release();
     }
 
@@ -253,23 +300,16 @@ public:
         std::lock_guard lock(port->lock);
         if (port->waitRecord) return fail(ERROR_INVALID_PARAMETER);
         mask = 0;
-        if (port->mask != 0) {
-            std::uint32_t queued = 0;
-            if (!tty::QueuedInput(port->fd, queued)) {
-                complete(overlapped, fromErrno(errno), 0);
-                return failErrno();
-            }
-            if (queued == 0) {
-                port->waitRecord = overlapped;
-                port->waitMask = &mask;
-                port->waitEnded.reset();
-                overlapped->Internal = STATUS_PENDING;
-                return fail(ERROR_IO_PENDING);
-            }
-            mask = EV_RXCHAR;
+        if (port->mask == 0) {
+            complete(overlapped, ERROR_SUCCESS, 0);
+            return true;
         }
-        complete(overlapped, ERROR_SUCCESS, 0);
-        return true;
+        // Whether characters came meanwhile is seen by the result wait.
+        port->waitRecord = overlapped;
+        port->waitMask = &mask;
+        port->waitEnded.reset();
+        overlapped->Internal = STATUS_PENDING;
+        return fail(ERROR_IO_PENDING);
     }
 
     bool ClearCommError(PortHandle port, std::uint32_t* errors, COMSTAT* status) override
@@ -506,29 +546,20 @@ private:
 
     static bool awaitCommEvent(PortObject& port, OVERLAPPED* overlapped, const Deadline& deadline)
     {
-        for (;;) {
+        for (Seen seen;;) {
             std::optional<std::uint32_t> ended;
             {
                 std::lock_guard lock(port.lock);
                 ended = port.waitEnded;
             }
+            // A new mask or a cancel ends the wait whatever the same look saw.
             if (ended) return endCommEvent(port, overlapped, 0, *ended);
-            pollfd fds[] = {{port.fd, POLLIN, 0}, {port.waitWake, POLLIN, 0}};
-            const int ready = ::poll(fds, 2, deadline.remainingMs());
-            if (ready < 0 && errno == EINTR) continue;
-            if (ready < 0) return endCommEvent(port, overlapped, 0, fromErrno(errno));
-            if (ready == 0) return fail(WAIT_TIMEOUT);
-            if (fds[1].revents) {
-                drain(port.waitWake);
-                continue;
-            }
-            // A hang-up keeps the port readable for ever, with nothing to read.
-            if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-                return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
-            std::uint32_t queued = 0;
-            if (!tty::QueuedInput(port.fd, queued)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
-            // Nothing queued: the reader took the bytes first; wait on.
-            if (queued > 0) return endCommEvent(port, overlapped, EV_RXCHAR, ERROR_SUCCESS);
+            if (seen.hungUp) return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
+            if (seen.received) return endCommEvent(port, overlapped, EV_RXCHAR, ERROR_SUCCESS);
+            if (seen.timedOut) return fail(WAIT_TIMEOUT);
+            seen = {};
+            if (!look(port, deadline.remainingMs(), seen)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
+            if (seen.woken) drain(port.waitWake);
         }
     }
 

@@ -106,12 +106,13 @@ public:
     // mask: 0 or EV_RXCHAR. Changing it ends a pending comm-event wait, which
     // then reports no event.
     virtual bool SetCommMask(PortHandle port, std::uint32_t mask) = 0;
-    // Reports EV_RXCHAR while received bytes wait in the input queue (level-
-    // triggered). Succeeds at once with the mask filled when bytes wait, or
-    // with 0 while the port's mask is empty; otherwise fails with
-    // ERROR_IO_PENDING and GetOverlappedResult on the same record awaits the
-    // event and fills mask then. A hang-up or line error is a failed wait.
-    // One wait per port at a time.
+    // Reports EV_RXCHAR for characters received since the previous wait
+    // ended, the first wait for bytes queued when the port was opened too:
+    // bytes that a wait has reported, read or not, do not end a later one.
+    // Succeeds at once with 0 while the port's mask is empty; otherwise fails
+    // with ERROR_IO_PENDING and GetOverlappedResult on the same record awaits
+    // the event and fills mask then. A hang-up or line error fails the wait,
+    // and every later one. One wait per port at a time.
     virtual bool WaitCommEvent(PortHandle port, std::uint32_t& mask, OVERLAPPED* overlapped) = 0;
     // status->cbInQue: bytes in the input queue. *errors is always 0.
     virtual bool ClearCommError(PortHandle port, std::uint32_t* errors, COMSTAT* status) = 0;

@@ -1,6 +1,7 @@
 #include "platform/widgets/TMemo.h"
 
 #include "platform/widgets/SteadyScrollBar.h"
+#include "platform/widgets/TMemoAccessible.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -43,6 +44,7 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     verticalScrollBar()->setSingleStep(1);
     UpdateWrap();
+    TMemoAccessible::Install();
 }
 
 void TMemo::ReplaceSel(const QString& text)
@@ -63,6 +65,8 @@ QString TMemo::Text() const
 
 void TMemo::clear()
 {
+    if (TMemoAccessNotes* notes = AccessNotes())
+        notes->Edited(0, text_.size(), 0);
     text_.Clear();
     caret_ = anchor_ = 0;
     undo_.reset();
@@ -74,7 +78,10 @@ void TMemo::clear()
 void TMemo::setPlainText(const QString& text)
 {
     clear();
-    text_.Replace(0, 0, WithLineFeeds(text));
+    const QString lines = WithLineFeeds(text);
+    if (TMemoAccessNotes* notes = AccessNotes())
+        notes->Edited(0, 0, lines.size());
+    text_.Replace(0, 0, lines);
     UpdateScrollBar();
 }
 
@@ -426,6 +433,8 @@ void TMemo::Apply(qsizetype from, qsizetype to, const QString& text)
 {
     UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
     const qsizetype rows = text_.RowCount();
+    if (TMemoAccessNotes* notes = AccessNotes())
+        notes->Edited(from, to - from, text.size());
     text_.Replace(from, to, text);
     caret_ = anchor_ = from + text.size();
     goalX_.reset();
@@ -450,6 +459,7 @@ void TMemo::RemoveSelection()
 
 void TMemo::MoveCaret(qsizetype to, bool select)
 {
+    TMemoAccessNotes* notes = AccessNotes();
     UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
     const bool hadSelection = hasSelection();
     caret_ = std::clamp<qsizetype>(to, 0, text_.size());
@@ -459,6 +469,8 @@ void TMemo::MoveCaret(qsizetype to, bool select)
         viewport()->update();
     EnsureCaretVisible();
     RestartBlink();
+    if (notes)
+        notes->CaretMoved();
 }
 
 void TMemo::EnsureCaretVisible()
@@ -566,4 +578,28 @@ QRect TMemo::CaretRect() const
     if (row < top || row > top + VisibleRows())
         return {};
     return QRectF(Margin + CaretX() - 2, RowY(row), 5, rowHeight_).toAlignedRect();
+}
+
+QRect TMemo::CharRect(qsizetype pos) const
+{
+    const qsizetype row = text_.RowOf(pos);
+    QTextLayout layout;
+    LayOutRow(row, layout);
+    const int at = int(pos - text_.RowStart(row));
+    const qreal x = layout.lineAt(0).cursorToX(at);
+    return QRectF(Margin + x, RowY(row), layout.lineAt(0).cursorToX(at + 1) - x, rowHeight_).toAlignedRect();
+}
+
+TMemoAccessNotes* TMemo::AccessNotes()
+{
+    // Nothing is built while no assistive tool listens; notes of an earlier
+    // listener would tell stale places.
+    if (!QAccessible::isActive()) {
+        delete accessNotes_;
+        accessNotes_ = nullptr;
+        return nullptr;
+    }
+    if (!accessNotes_)
+        accessNotes_ = new TMemoAccessNotes(this);
+    return accessNotes_;
 }

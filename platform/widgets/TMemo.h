@@ -11,6 +11,7 @@
 #include <optional>
 
 class QTextLayout;
+class TMemoAccessNotes;
 
 // The classic multi-line edit control: plain text in which "\r\n" is a line
 // break, wrapped at the view's width, text put in place of the selection as
@@ -73,6 +74,10 @@ protected:
     void timerEvent(QTimerEvent* event) override;
 
 private:
+    // What a screen reader reads and is told of: the text, caret and rows.
+    friend class TMemoAccessible;
+    friend class TMemoAccessNotes;
+
     // What undo puts back: the text the last edit took away, where, and how
     // long the text it put in is.
     struct Edit {
@@ -103,6 +108,10 @@ private:
     void LayOutRow(qsizetype row, QTextLayout& layout) const;
     qreal CaretX() const;
     QRect CaretRect() const;
+    // The box of the character at pos, in the viewport.
+    QRect CharRect(qsizetype pos) const;
+    // The notes for screen readers while one listens, none otherwise.
+    TMemoAccessNotes* AccessNotes();
 
     MemoText text_;
     qsizetype caret_ = 0;
@@ -115,4 +124,5 @@ private:
     QBasicTimer blink_;
     // Layouts of the rows last painted, by their text.
     QHash<QString, std::shared_ptr<QTextLayout>> shownRows_;
+    TMemoAccessNotes* accessNotes_ = nullptr;
 };

@@ -64,6 +64,10 @@ private:
 
 } // namespace
 
+// Before it posts for a frame, the watcher asks the port once whether bytes
+// are queued; a fault meant for the reader's own count skips that call.
+constexpr int WatcherQueueChecks = 1;
+
 class CommWatch : public LinkTest {
 protected:
     void SetUp() override
@@ -139,6 +143,51 @@ TEST_F(CommWatch, EveryNotificationFindsBytesToRead)
     EXPECT_GT(reads, 1);
     expectReadings(frames);
     EXPECT_TRUE(readDone());
+}
+
+// A frame that comes while the one before is on its way to the decoder: the
+// notification for the first reads it when it came before the reader counted
+// the queue, else one more notification does; none finds the queue empty.
+TEST_F(CommWatch, FrameArrivingDuringANotificationIsReadOnce)
+{
+    struct Case {
+        const char* name;
+        Call arrivesBefore; // the call before which the second frame arrives
+        int occurrence;     // of that call since the open
+        int notifications;
+    };
+    const Case cases[] = {
+        {"before the watcher's queue check", Call::ClearCommError, 1, 1},
+        {"before the reader's queue count", Call::ClearCommError, 2, 1},
+        {"before the read", Call::ReadFile, 1, 2},
+        {"after the decode", Call::SetEvent, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RxTotal = 0;
+        form->Series1->ClearPoints();
+        openAndStart();
+        const int postsBefore = api.count(Call::PostMessageA);
+        const int readsBefore = api.count(Call::ReadFile);
+        int calls = 0;
+        api.onCall(c.arrivesBefore, [&] {
+            if (++calls != c.occurrence) return;
+            const int queuedBefore = queuedAtPort();
+            pty.write(DistanceFrame(Distance(1), 0x15));
+            for (int i = 0; i < 5000 && queuedAtPort() < queuedBefore + 8; ++i) std::this_thread::sleep_for(1ms);
+        });
+        pty.write(DistanceFrame(Distance(0), 0x15));
+        ASSERT_TRUE(awaitRx(16));
+        QTest::qWait(50);
+        api.onCall(c.arrivesBefore, nullptr);
+
+        EXPECT_EQ(RxTotal, 16);
+        expectReadings(2);
+        EXPECT_EQ(api.count(Call::PostMessageA) - postsBefore, c.notifications);
+        EXPECT_EQ(api.count(Call::ReadFile) - readsBefore, c.notifications);
+        EXPECT_TRUE(readDone());
+        click(form->BitBtn1);
+    }
 }
 
 TEST_F(CommWatch, EveryByteValuePassesAsData)
@@ -252,7 +301,7 @@ TEST_F(CommWatch, FailedPostEndsTheWatcherUntilTheNextOpen)
 
 TEST_F(CommWatch, FailedQueueCountDiscardsTheBytesAndReceptionGoesOn)
 {
-    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE);
+    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE, WatcherQueueChecks);
     openAndStart();
     pty.write(DistanceFrame(100, 0));
     awaitBox(u"ClearCommError !"_s);
@@ -266,6 +315,27 @@ TEST_F(CommWatch, FailedQueueCountDiscardsTheBytesAndReceptionGoesOn)
     EXPECT_EQ(RxTotal, 8);
     EXPECT_EQ(form->Label4->text(), u"200"_s);
     EXPECT_EQ(presenter.shown.size(), 1u);
+}
+
+// The watcher's own look at the queue failing, as on a device removed just
+// after it sent: no notification and no message; a further character brings
+// the bytes once the port answers again.
+TEST_F(CommWatch, FailedQueueCheckOfTheWatcherPostsNothing)
+{
+    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE, 0, -1);
+    openAndStart();
+    pty.write(DistanceFrame(100, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queuedAtPort() == 8 && api.count(Call::ClearCommError) > 0; }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(api.count(Call::PostMessageA), 0);
+    EXPECT_EQ(RxTotal, 0);
+    EXPECT_TRUE(readDone());
+
+    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE, 0, 0);
+    pty.write(DistanceFrame(200, 0));
+    ASSERT_TRUE(awaitRx(16));
+    EXPECT_EQ(form->Label4->text(), u"200"_s);
+    EXPECT_TRUE(presenter.shown.empty());
 }
 
 TEST_F(CommWatch, FailedReadTearsThePortDownUntilTheOperatorClosesIt)
@@ -328,7 +398,7 @@ TEST_F(CommWatch, StepsAfterAMessageActOnlyOnTheirOwnPort)
         SCOPED_TRACE(c.message.toStdString() + (c.reopen ? " reopened" : " closed"));
         presenter.shown.clear();
         RxTotal = 0;
-        api.fail(c.call, ERROR_GEN_FAILURE);
+        api.fail(c.call, ERROR_GEN_FAILURE, c.call == Call::ClearCommError ? WatcherQueueChecks : 0);
         openAndStart();
         const int purges = api.count(Call::PurgeComm);
         const int portsClosed = api.count(Call::ClosePort);
@@ -389,7 +459,7 @@ TEST_F(CommWatch, ReadAsksForOneBatchAtMost)
 // notification while its first is still outstanding.
 TEST_F(CommWatch, ReaderLeavesTheEventOfAPortOpenedDuringItsMessageAlone)
 {
-    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE);
+    api.fail(Call::ClearCommError, ERROR_GEN_FAILURE, WatcherQueueChecks);
     openAndStart();
     int setsAfterReopen = -1;
     int setsAtNextNotification = -1;

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <numeric>
 #include <thread>
@@ -54,7 +55,8 @@ void Set8N1(DCB& dcb, std::uint32_t speed)
 // Opens and configures a pty slave as the serial link does.
 class OpenPort : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { open(); }
+    void open()
     {
         port = Sys().CreateFileA(portPath(pty.slavePath()).c_str());
         ASSERT_NE(port, nullptr) << Sys().GetLastError();
@@ -394,32 +396,86 @@ TEST_F(OpenPort, ReadReturnsAtOnceWithWhatIsQueued)
     EXPECT_EQ(queued(), 1u);
 }
 
-TEST_F(OpenPort, ReceivedCharacterEventHoldsWhileBytesWait)
+TEST_F(OpenPort, ReceivedCharacterEventReportsOnlyNewCharacters)
 {
     OVERLAPPED record;
     std::uint32_t mask = 0;
+    std::uint32_t unused;
+    const auto expectPending = [&](const char* why) {
+        mask = 0xFFFF;
+        EXPECT_FALSE(Sys().WaitCommEvent(port, mask, &record)) << why;
+        EXPECT_EQ(Sys().GetLastError(), ERROR_IO_PENDING);
+        EXPECT_FALSE(Sys().GetOverlappedResult(port, &record, &unused, 20)) << why;
+        EXPECT_EQ(Sys().GetLastError(), WAIT_TIMEOUT) << why;
+    };
 
     pty.write("0123456789");
     awaitQueued(10);
-    ASSERT_TRUE(Sys().WaitCommEvent(port, mask, &record));
+    // Received between two waits: the next one reports them.
+    ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+    ASSERT_TRUE(Sys().GetOverlappedResult(port, &record, &unused, LimitMs));
     EXPECT_EQ(mask, EV_RXCHAR);
 
+    expectPending("reported bytes that wait unread end no further wait");
     std::uint8_t part[4];
     std::uint32_t got = 0;
-    ASSERT_TRUE(Sys().ReadFile(port, part, 4, &got, &record));
-    mask = 0;
-    ASSERT_TRUE(Sys().WaitCommEvent(port, mask, &record)) << "bytes left over need no further byte";
-    EXPECT_EQ(mask, EV_RXCHAR);
-
-    readAll();
-    EXPECT_FALSE(Sys().WaitCommEvent(port, mask, &record)) << "an empty queue leaves the wait under way";
-    EXPECT_EQ(Sys().GetLastError(), ERROR_IO_PENDING);
-    std::uint32_t unused;
-    EXPECT_FALSE(Sys().GetOverlappedResult(port, &record, &unused, 20));
+    OVERLAPPED readRecord;
+    ASSERT_TRUE(Sys().ReadFile(port, part, 4, &got, &readRecord));
+    EXPECT_FALSE(Sys().GetOverlappedResult(port, &record, &unused, 20)) << "a read ends no wait";
     EXPECT_EQ(Sys().GetLastError(), WAIT_TIMEOUT);
     pty.write("x");
-    ASSERT_TRUE(Sys().GetOverlappedResult(port, &record, &unused, 5000));
+    ASSERT_TRUE(Sys().GetOverlappedResult(port, &record, &unused, LimitMs)) << "a further character ends it";
     EXPECT_EQ(mask, EV_RXCHAR);
+    EXPECT_EQ(queued(), 7u);
+
+    ASSERT_TRUE(Sys().CloseHandle(port));
+    port = nullptr;
+    pty.write("early");
+    ASSERT_NO_FATAL_FAILURE(open());
+    awaitQueued(12);
+    ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+    ASSERT_TRUE(Sys().GetOverlappedResult(port, &record, &unused, LimitMs)) << "queued when the port was opened";
+    EXPECT_EQ(mask, EV_RXCHAR);
+    expectPending("and only once");
+}
+
+// A wait begun while reported bytes still wait unread, as the watcher's next
+// wait while the notification for them is on its way: only a further
+// character, an emptied mask or a cancel ends it.
+TEST_F(OpenPort, WaitBegunOverReportedBytesEndsOnlyOnANewEvent)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        bool ok;
+        std::uint32_t mask;
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"a further character", [&] { pty.write("+"); }, true, EV_RXCHAR, 0},
+        {"the mask emptied", [&] { Sys().SetCommMask(port, 0); }, true, 0, 0},
+        {"a cancel", [&] { Sys().CancelIo(port); }, false, 0, ERROR_OPERATION_ABORTED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pty.write("old");
+        const Wait first = startWait().get();
+        ASSERT_TRUE(first.ok);
+        ASSERT_EQ(first.mask, EV_RXCHAR);
+        awaitQueued(3);
+
+        auto wait = startWait();
+        EXPECT_EQ(wait.wait_for(50ms), std::future_status::timeout);
+        c.end();
+        ASSERT_EQ(wait.wait_for(5s), std::future_status::ready);
+        const Wait result = wait.get();
+        EXPECT_EQ(result.ok, c.ok);
+        EXPECT_EQ(result.mask, c.mask);
+        EXPECT_EQ(result.error, c.error);
+
+        readAll();
+        ASSERT_TRUE(Sys().SetCommMask(port, EV_RXCHAR));
+    }
 }
 
 TEST_F(OpenPort, EmptyingTheMaskEndsAWaitWithoutEvent)
@@ -460,8 +516,11 @@ TEST_F(OpenPort, HangUpFailsTheWaitAndTheQueueCount)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.mask, 0u);
 
-    const Wait again = startWait().get();
-    EXPECT_FALSE(again.ok) << "every later wait fails too";
+    for (int later = 0; later < 3; ++later) {
+        const Wait again = startWait().get();
+        EXPECT_FALSE(again.ok) << "every later wait fails too";
+        EXPECT_EQ(again.error, ERROR_GEN_FAILURE);
+    }
     COMSTAT status;
     EXPECT_FALSE(Sys().ClearCommError(port, nullptr, &status));
 }
