@@ -2,8 +2,9 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
 
-TLabel::TLabel(QWidget* parent) : QLabel(parent)
+TLabel::TLabel(QWidget* parent) : QLabel(parent), width_(font()), height_(QFontMetrics(font()).height())
 {
     setAutoFillBackground(true);
     setTextFormat(Qt::PlainText);
@@ -23,8 +24,24 @@ void TLabel::setText(const QString& text)
 void TLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        width_ = CaptionWidth(font());
+        height_ = QFontMetrics(font()).height();
         AdjustBounds();
+    }
+}
+
+// Readings change at every frame: their captions are drawn from glyph runs
+// set without shaping, and the distance's large glyphs from images. What the
+// caption painter leaves is drawn as QLabel draws it.
+void TLabel::paintEvent(QPaintEvent* event)
+{
+    if (isEnabled()) {
+        QPainter painter(this);
+        if (caption_.Draw(painter, contentsRect().topLeft(), text(), font(), palette().color(foregroundRole())))
+            return;
+    }
+    QLabel::paintEvent(event);
 }
 
 // Width and height of the text in the label's font; an empty caption keeps the
@@ -33,7 +50,6 @@ void TLabel::changeEvent(QEvent* event)
 // change (an event posted and the event loop woken), and no layout places it.
 void TLabel::AdjustBounds()
 {
-    const QFontMetrics metrics(font());
     const QString shown = text().isEmpty() ? QStringLiteral(" ") : text();
-    setFixedSize(metrics.horizontalAdvance(shown), metrics.height());
+    setFixedSize(width_(shown), height_);
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/widgets/CaptionWidth.h"
+#include "platform/widgets/CaptionPainter.h"
+
 #include <QLabel>
 
 // A label that sizes itself to its text on one line: a longer caption grows to
@@ -15,7 +18,13 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void AdjustBounds();
+
+    // Of the label's font, kept from one font change to the next.
+    CaptionWidth width_;
+    int height_ = 0;
+    CaptionPainter caption_;
 };

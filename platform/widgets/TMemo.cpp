@@ -1,5 +1,6 @@
 #include "platform/widgets/TMemo.h"
 
+#include "platform/widgets/SteadyScrollBar.h"
 #include "platform/widgets/TMemoAccessible.h"
 
 #include <QApplication>
@@ -40,6 +41,7 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
+    setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
     verticalScrollBar()->setSingleStep(1);
     UpdateWrap();
     TMemoAccessible::Install();
@@ -147,20 +149,37 @@ void TMemo::paintEvent(QPaintEvent* event)
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
-    for (qsizetype row = RowAt(area.top()); row <= RowAt(area.bottom()); ++row) {
+    // Rows keep their layouts while they stay in view with the same text.
+    QHash<QString, std::shared_ptr<QTextLayout>> shown;
+    const qsizetype firstPainted = RowAt(area.top());
+    const qsizetype lastPainted = RowAt(area.bottom());
+    for (qsizetype row = RowAt(0); row <= RowAt(viewport()->height()); ++row) {
+        const bool painted = row >= firstPainted && row <= lastPainted;
+        const QString text = rowText(row);
+        std::shared_ptr<QTextLayout> layout = shownRows_.value(text);
+        if (!layout) {
+            if (!painted)
+                continue;
+            layout = std::make_shared<QTextLayout>();
+            // Keeps the shaped glyphs, which the layout throws away by default.
+            layout->setCacheEnabled(true);
+            LayOutRow(row, *layout);
+        }
+        shown.insert(text, layout);
+        if (!painted)
+            continue;
         const qsizetype start = text_.RowStart(row);
         const qsizetype end = text_.RowEnd(row);
-        QTextLayout layout;
-        LayOutRow(row, layout);
         QList<QTextLayout::FormatRange> selection;
         if (selFrom < end && selTo > start)
             selection.append({int(std::max(selFrom, start) - start), int(std::min(selTo, end) - std::max(selFrom, start)),
                               selected});
         const QPointF at(Margin, RowY(row));
-        layout.draw(&painter, at, selection);
+        layout->draw(&painter, at, selection);
         if (row == caretRow)
-            layout.drawCursor(&painter, at, int(caret_ - start));
+            layout->drawCursor(&painter, at, int(caret_ - start));
     }
+    shownRows_ = std::move(shown);
 }
 
 void TMemo::resizeEvent(QResizeEvent* event)
@@ -172,8 +191,10 @@ void TMemo::resizeEvent(QResizeEvent* event)
 void TMemo::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        shownRows_.clear();
         UpdateWrap();
+    }
 }
 
 void TMemo::scrollContentsBy(int, int)

@@ -5,6 +5,9 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 
+#include <QHash>
+
+#include <memory>
 #include <optional>
 
 class QTextLayout;
@@ -119,5 +122,7 @@ private:
     std::optional<qreal> goalX_;
     bool caretShown_ = false;
     QBasicTimer blink_;
+    // Layouts of the rows last painted, by their text.
+    QHash<QString, std::shared_ptr<QTextLayout>> shownRows_;
     TMemoAccessNotes* accessNotes_ = nullptr;
 };

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -312,6 +313,110 @@ TEST_F(TMemoTest, ScrollToBottomShowsTheEndWhereverTheCaretIs)
     EXPECT_EQ(bar->value(), bar->maximum());
     QTest::keyClick(&memo, Qt::Key_Home, Qt::ControlModifier);
     EXPECT_EQ(bar->value(), 0) << "the view follows the caret the operator moves";
+}
+
+// The scroll bar as it was last painted on the screen, beside a plain scroll
+// bar drawn afresh in the same state: the bar draws itself from a picture of
+// its last look, which must never outlive that look.
+TEST_F(TMemoTest, ScrollBarOnScreenFollowsTheText)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    QScrollBar* bar = memo.verticalScrollBar();
+    const auto expectBarAsDrawn = [&](const char* when) {
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        const QPoint at = bar->mapTo(&memo, QPoint(0, 0));
+        const QImage shown =
+            memo.screen()->grabWindow(memo.winId(), at.x(), at.y(), bar->width(), bar->height()).toImage();
+        QScrollBar plain(Qt::Vertical);
+        plain.setPalette(bar->palette());
+        plain.resize(bar->size());
+        plain.setRange(bar->minimum(), bar->maximum());
+        plain.setPageStep(bar->pageStep());
+        plain.setSingleStep(bar->singleStep());
+        plain.setValue(bar->value());
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), plain.grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << when << ", value " << bar->value() << " of " << bar->maximum();
+    };
+    const struct {
+        const char* name;
+        int lines;
+        bool toBottom;
+    } steps[] = {
+        {"a few lines, the slider shrinks", 12, true},
+        {"many lines, the slider at its smallest", 400, true},
+        {"lines added, the view left where it is", 30, false},
+        {"a line at the end again", 1, true},
+    };
+    for (const auto& step : steps) {
+        for (int i = 0; i < step.lines; ++i) {
+            memo.ReplaceSel(Groups(i, 8) + "\r\n");
+            if (step.toBottom)
+                memo.ScrollToBottom();
+        }
+        if (!step.toBottom)
+            bar->setValue(bar->maximum() / 2);
+        expectBarAsDrawn(step.name);
+    }
+    memo.clear();
+    expectBarAsDrawn("cleared");
+}
+
+// The view as last painted on the screen, beside a new memo given the same
+// text, selection, place and font: rows keep their layouts between paints,
+// and none may show a text, selection or font that is no longer its own.
+TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
+{
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    // Neither shows a caret, and both are painted alike whichever is active.
+    memo.clearFocus();
+    memo.setFocusPolicy(Qt::NoFocus);
+    QPalette palette = memo.palette();
+    for (const auto role : {QPalette::Base, QPalette::Text, QPalette::Highlight, QPalette::HighlightedText})
+        palette.setColor(QPalette::Inactive, role, palette.color(QPalette::Active, role));
+    memo.setPalette(palette);
+    const auto expectViewAsNew = [&](const char* when) {
+        for (int pass = 0; pass < 3; ++pass)
+            QApplication::processEvents();
+        TMemo fresh;
+        fresh.setFocusPolicy(Qt::NoFocus);
+        fresh.setPalette(memo.palette());
+        fresh.setFont(memo.font());
+        fresh.resize(memo.size());
+        fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        fresh.setPlainText(memo.Text());
+        const qsizetype from = memo.hasSelection() ? memo.position() - memo.selectedText().size() : memo.position();
+        fresh.setSelection(from, memo.position());
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        fresh.verticalScrollBar()->setValue(memo.verticalScrollBar()->value());
+        QWidget* view = memo.viewport();
+        const QPoint at = view->mapTo(&memo, QPoint(0, 0));
+        const QImage shown =
+            memo.screen()->grabWindow(memo.winId(), at.x(), at.y(), view->width(), view->height()).toImage();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32),
+                  fresh.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
+            << when;
+    };
+    for (int i = 0; i < 40; ++i) {
+        memo.ReplaceSel(Groups(i % 4, 8) + "\r\n");
+        memo.ScrollToBottom();
+    }
+    expectViewAsNew("lines added, some alike");
+    const qsizetype lineStart = memo.Text().size() - 3 * 25;
+    memo.setSelection(lineStart + 3, lineStart + 30);
+    expectViewAsNew("a selection across rows");
+    memo.setSelection(lineStart + 6, lineStart + 6);
+    expectViewAsNew("the selection gone");
+    memo.ReplaceSel("5A 5A ");
+    expectViewAsNew("a row's text changed in view");
+    memo.ReplaceSel("\r\n");
+    expectViewAsNew("a row broken in two");
+    QFont larger = memo.font();
+    larger.setPixelSize(20);
+    memo.setFont(larger);
+    expectViewAsNew("another font");
 }
 
 TEST_F(TMemoTest, ClearEmptiesTheLogForTheNextInsertion)

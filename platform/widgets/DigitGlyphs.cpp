@@ -1,0 +1,47 @@
+#include "platform/widgets/DigitGlyphs.h"
+
+#include <QTextLayout>
+
+std::optional<DigitGlyphs> DigitGlyphs::Of(const QFont& font)
+{
+    QString pairs;
+    for (char16_t a = u'0'; a <= u'9'; ++a)
+        for (char16_t b = u'0'; b <= u'9'; ++b)
+            pairs.append(QChar(a)).append(QChar(b));
+    QTextLayout layout(pairs, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    layout.createLine().setPosition({0, 0});
+    layout.endLayout();
+    const QList<QGlyphRun> runs = layout.glyphRuns();
+    if (runs.size() != 1 || runs[0].glyphIndexes().size() != pairs.size())
+        return std::nullopt;
+    const QList<quint32> indexes = runs[0].glyphIndexes();
+    const QList<QPointF> positions = runs[0].positions();
+    DigitGlyphs digits;
+    digits.font = runs[0].rawFont();
+    digits.advance = positions[1].x() - positions[0].x();
+    digits.baseline = positions[0].y();
+    std::array<bool, 10> seen{};
+    for (qsizetype i = 0; i < pairs.size(); ++i) {
+        const int digit = pairs[i].unicode() - u'0';
+        if (!seen[digit]) {
+            digits.glyphs[digit] = indexes[i];
+            seen[digit] = true;
+        }
+        if (indexes[i] != digits.glyphs[digit]
+            || positions[i] != QPointF(positions[0].x() + i * digits.advance, digits.baseline))
+            return std::nullopt;
+    }
+    return digits;
+}
+
+bool DigitGlyphs::AllDigits(const QString& text)
+{
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRawFont>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// How a font sets decimal digits, where it sets them all alike: one glyph
+// for each digit, one advance for all, and no pair of them moved apart or
+// together. Then a text of digits needs no shaping: digit i of it stands at
+// i advances, on the baseline.
+struct DigitGlyphs {
+    // Looked at once by laying out every pair of digits.
+    static std::optional<DigitGlyphs> Of(const QFont& font);
+
+    static bool AllDigits(const QString& text);
+
+    QRawFont font;
+    std::array<quint32, 10> glyphs{};
+    qreal advance = 0;
+    qreal baseline = 0;
+};
