@@ -8,7 +8,9 @@
 // Last, the hand-over alone at a full 115200 line: one frame per write, 1,440
 // a second, displays off; it prints the CPU share and the wake-ups per frame
 // of the window's thread and of the others (the watcher), the sensor's left
-// out.
+// out. Beside it the floor that any such hand-over pays on this machine: a
+// thread that wakes on the pty (edge-triggered) and posts an empty event to
+// the window's thread, which reads the bytes; no window, no decoder.
 #include "bench/LinkBenchApplication.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
@@ -22,12 +24,16 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <sys/epoll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -125,9 +131,87 @@ struct Usage {
     Usage operator-(const Usage& other) const { return {seconds - other.seconds, wakeUps - other.wakeUps}; }
 };
 
+constexpr double HandOverRate = 1440;
+
+// Writes a frame every 1/1440 s from a thread of its own; returns that
+// thread's usage once all are written.
+std::thread PacedSensor(PseudoTerminal& pty, std::size_t frames, Usage& usage, std::atomic<bool>& finished)
+{
+    return std::thread([&pty, frames, &usage, &finished, frame = SensorFrames(1)] {
+        const auto start = std::chrono::steady_clock::now();
+        const auto period = std::chrono::duration<double>(1.0 / HandOverRate);
+        for (std::size_t i = 0; i < frames; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::nanoseconds>(period * i));
+            pty.write(frame);
+        }
+        usage = Usage::Of(RUSAGE_THREAD);
+        finished = true;
+    });
+}
+
+void PrintHandOver(const char* name, double elapsed, std::size_t frames, const Usage& window, const Usage& others)
+{
+    const auto perFrame = [&](long wakeUps) { return static_cast<double>(wakeUps) / static_cast<double>(frames); };
+    std::printf("%s, 1440 frames/s, a frame per write, %.0f s: window's thread CPU %5.1f %%, %4.2f wake-ups a frame; "
+                "other threads CPU %5.1f %%, %4.2f wake-ups a frame\n",
+                name, elapsed, 100 * window.seconds / elapsed, perFrame(window.wakeUps), 100 * others.seconds / elapsed,
+                perFrame(others.wakeUps));
+}
+
+void HandOverFloor(double seconds)
+{
+    PseudoTerminal pty;
+    const auto frames = static_cast<std::size_t>(HandOverRate * seconds);
+    const std::size_t bytes = frames * SensorFrames(1).size();
+    std::size_t received = 0;
+    QEventLoop loop;
+    struct Arrived : QEvent {
+        Arrived() : QEvent(QEvent::User) {}
+    };
+    struct Reader : QObject {
+        std::function<void()> read;
+        bool event(QEvent*) override
+        {
+            read();
+            return true;
+        }
+    } reader;
+    reader.read = [&] {
+        int queued = 0;
+        ioctl(pty.slave(), FIONREAD, &queued);
+        std::vector<std::uint8_t> batch(static_cast<std::size_t>(queued));
+        if (queued > 0 && ::read(pty.slave(), batch.data(), batch.size()) > 0) received += batch.size();
+        if (received >= bytes) loop.quit();
+    };
+    const int watch = epoll_create1(EPOLL_CLOEXEC);
+    epoll_event onInput{EPOLLIN | EPOLLET, {}};
+    epoll_ctl(watch, EPOLL_CTL_ADD, pty.slave(), &onInput);
+
+    const Usage processBefore = Usage::Of(RUSAGE_SELF);
+    const Usage windowBefore = Usage::Of(RUSAGE_THREAD);
+    std::atomic<bool> finished = false;
+    std::atomic<bool> stop = false;
+    Usage sensorUsage;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread relay([&] {
+        epoll_event ready{};
+        while (!stop)
+            if (epoll_wait(watch, &ready, 1, 100) > 0) QCoreApplication::postEvent(&reader, new Arrived);
+    });
+    std::thread sensor = PacedSensor(pty, frames, sensorUsage, finished);
+    loop.exec();
+    const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Usage window = Usage::Of(RUSAGE_THREAD) - windowBefore;
+    sensor.join();
+    stop = true;
+    relay.join();
+    const Usage others = Usage::Of(RUSAGE_SELF) - processBefore - window - sensorUsage;
+    ::close(watch);
+    PrintHandOver("floor: a relay thread and the window's thread, nothing else", elapsed, frames, window, others);
+}
+
 void HandOver(double seconds)
 {
-    constexpr double Rate = 1440;
     RxTotal = 0;
     TForm1 form;
     form.show();
@@ -142,22 +226,14 @@ void HandOver(double seconds)
     }
     form.BitBtn2->setText(WaveformOffCaption);
     const Bytes frame = SensorFrames(1);
-    const auto frames = static_cast<std::size_t>(Rate * seconds);
+    const auto frames = static_cast<std::size_t>(HandOverRate * seconds);
 
     const Usage processBefore = Usage::Of(RUSAGE_SELF);
     const Usage windowBefore = Usage::Of(RUSAGE_THREAD);
     Usage sensorUsage;
     std::atomic<bool> finished = false;
     const auto start = std::chrono::steady_clock::now();
-    std::thread sensor([&] {
-        const auto period = std::chrono::duration<double>(1.0 / Rate);
-        for (std::size_t i = 0; i < frames; ++i) {
-            std::this_thread::sleep_until(start + std::chrono::duration_cast<std::chrono::nanoseconds>(period * i));
-            pty.write(frame);
-        }
-        sensorUsage = Usage::Of(RUSAGE_THREAD);
-        finished = true;
-    });
+    std::thread sensor = PacedSensor(pty, frames, sensorUsage, finished);
     QEventLoop loop;
     QTimer done;
     done.setInterval(100);
@@ -172,11 +248,7 @@ void HandOver(double seconds)
     const Usage others = Usage::Of(RUSAGE_SELF) - processBefore - window - sensorUsage;
     form.BitBtn1->click();
 
-    const auto perFrame = [&](long wakeUps) { return static_cast<double>(wakeUps) / static_cast<double>(frames); };
-    std::printf("hand-over, 1440 frames/s, a frame per write, displays off, %.0f s: window's thread CPU %5.1f %%, "
-                "%4.2f wake-ups a frame; other threads (the watcher) CPU %5.1f %%, %4.2f wake-ups a frame\n",
-                elapsed, 100 * window.seconds / elapsed, perFrame(window.wakeUps), 100 * others.seconds / elapsed,
-                perFrame(others.wakeUps));
+    PrintHandOver("hand-over, displays off (others: the watcher)", elapsed, frames, window, others);
 }
 
 } // namespace
@@ -190,7 +262,9 @@ int main(int argc, char** argv)
     Run("frames", SensorFrames(frames), frames, true);
     Run("noise", Noise(megabytes * 1000 * 1000), 0, true);
     Run("bare", SensorFrames(frames), frames, false);
-    HandOver(argc > 2 ? std::strtod(argv[2], nullptr) : 10);
+    const double handOverSeconds = argc > 2 ? std::strtod(argv[2], nullptr) : 10;
+    HandOver(handOverSeconds);
+    HandOverFloor(handOverSeconds);
     ShutDownSerialLink();
     return 0;
 }
