@@ -500,7 +500,17 @@ void TMemo::UpdateScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(VisibleRows());
-    bar->setRange(0, int(std::max<qsizetype>(0, text_.RowCount() - VisibleRows())));
+    const int maximum = int(std::max<qsizetype>(0, text_.RowCount() - VisibleRows()));
+    // The scroll area answers every range change with a queued re-layout,
+    // which only places bars that may come and go with the range. A log
+    // growing by a row per read would post one per read. A range that keeps
+    // the value leaves no other signal to lose.
+    const bool fixedBars = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+                           && horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                           && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
+    const bool wasBlocked = bar->blockSignals(bar->signalsBlocked() || (fixedBars && bar->value() <= maximum));
+    bar->setRange(0, maximum);
+    bar->blockSignals(wasBlocked);
 }
 
 void TMemo::UpdateRows(qsizetype first, qsizetype end)
