@@ -26,7 +26,20 @@ constexpr int Margin = 4;
 // Line breaks of pasted or inserted text as the text keeps them.
 QString WithLineFeeds(const QString& text)
 {
-    return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    // One pass into one allocation: the log hands over a batch at every read.
+    QString lines(text.size(), Qt::Uninitialized);
+    QChar* out = lines.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r') {
+            *out++ = text[i];
+            continue;
+        }
+        *out++ = u'\n';
+        if (i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    lines.truncate(out - lines.constData());
+    return lines;
 }
 
 bool IsWordChar(QChar c)
