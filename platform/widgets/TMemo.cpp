@@ -26,7 +26,20 @@ constexpr int Margin = 4;
 // Line breaks of pasted or inserted text as the text keeps them.
 QString WithLineFeeds(const QString& text)
 {
-    return QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(u'\r', u'\n');
+    // One pass into one allocation: the log hands over a batch at every read.
+    QString lines(text.size(), Qt::Uninitialized);
+    QChar* out = lines.data();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r') {
+            *out++ = text[i];
+            continue;
+        }
+        *out++ = u'\n';
+        if (i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+    }
+    lines.truncate(out - lines.constData());
+    return lines;
 }
 
 bool IsWordChar(QChar c)
@@ -500,7 +513,17 @@ void TMemo::UpdateScrollBar()
 {
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(VisibleRows());
-    bar->setRange(0, int(std::max<qsizetype>(0, text_.RowCount() - VisibleRows())));
+    const int maximum = int(std::max<qsizetype>(0, text_.RowCount() - VisibleRows()));
+    // The scroll area answers every range change with a queued re-layout,
+    // which only places bars that may come and go with the range. A log
+    // growing by a row per read would post one per read. A range that keeps
+    // the value leaves no other signal to lose.
+    const bool fixedBars = verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOn
+                           && horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff
+                           && !style()->styleHint(QStyle::SH_ScrollBar_Transient, nullptr, bar);
+    const bool wasBlocked = bar->blockSignals(bar->signalsBlocked() || (fixedBars && bar->value() <= maximum));
+    bar->setRange(0, maximum);
+    bar->blockSignals(wasBlocked);
 }
 
 void TMemo::UpdateRows(qsizetype first, qsizetype end)
