@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
-#include <QTextLayout>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -114,14 +114,7 @@ void CaptionPainter::LayOut(const QString& text)
             return;
         }
     }
-    QTextLayout layout(text, font_);
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    layout.createLine().setPosition({0, 0});
-    layout.endLayout();
-    runs_ = layout.glyphRuns();
+    runs_ = OneLineGlyphRuns(text, font_);
 }
 
 const CaptionPainter::Glyph& CaptionPainter::GlyphAt(const QRawFont& font, quint32 index, QPointF position)

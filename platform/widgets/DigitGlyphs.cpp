@@ -2,20 +2,25 @@
 
 #include <QTextLayout>
 
-std::optional<DigitGlyphs> DigitGlyphs::Of(const QFont& font)
+QList<QGlyphRun> OneLineGlyphRuns(const QString& text, const QFont& font)
 {
-    QString pairs;
-    for (char16_t a = u'0'; a <= u'9'; ++a)
-        for (char16_t b = u'0'; b <= u'9'; ++b)
-            pairs.append(QChar(a)).append(QChar(b));
-    QTextLayout layout(pairs, font);
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
     layout.beginLayout();
     layout.createLine().setPosition({0, 0});
     layout.endLayout();
-    const QList<QGlyphRun> runs = layout.glyphRuns();
+    return layout.glyphRuns();
+}
+
+std::optional<DigitGlyphs> DigitGlyphs::Of(const QFont& font)
+{
+    QString pairs;
+    for (char16_t a = u'0'; a <= u'9'; ++a)
+        for (char16_t b = u'0'; b <= u'9'; ++b)
+            pairs.append(QChar(a)).append(QChar(b));
+    const QList<QGlyphRun> runs = OneLineGlyphRuns(pairs, font);
     if (runs.size() != 1 || runs[0].glyphIndexes().size() != pairs.size())
         return std::nullopt;
     const QList<quint32> indexes = runs[0].glyphIndexes();

@@ -1,10 +1,15 @@
 #pragma once
 
+#include <QGlyphRun>
+#include <QList>
 #include <QRawFont>
 #include <QString>
 
 #include <array>
 #include <optional>
+
+// The glyphs of text laid out by Qt on one line, unwrapped, from (0, 0).
+QList<QGlyphRun> OneLineGlyphRuns(const QString& text, const QFont& font);
 
 // How a font sets decimal digits, where it sets them all alike: one glyph
 // for each digit, one advance for all, and no pair of them moved apart or
