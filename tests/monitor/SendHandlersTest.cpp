@@ -23,6 +23,14 @@ QString Utf8(std::string_view text)
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// A send refused: with the port open or not and this command text, the
+// message shown.
+struct Refusal {
+    bool portOpen;
+    QString text;
+    QString message;
+};
+
 class SendHandlers : public ::testing::Test {
 protected:
     void SetUp() override
@@ -90,17 +98,12 @@ TEST_F(SendHandlers, AnEditThatSelectsNoItemKeepsTheNote)
 
 TEST_F(SendHandlers, RefusesWithoutPortFirstThenWithoutText)
 {
-    struct Case {
-        bool portOpen;
-        QString text;
-        QString message;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {false, u"A5 45 EA"_s, u"未打开串口"_s},
         {false, QString(), u"未打开串口"_s},
         {true, QString(), u"缓冲区为空"_s},
     };
-    for (const Case& c : cases) {
+    for (const Refusal& c : cases) {
         SCOPED_TRACE(c.message.toStdString() + " / " + c.text.toStdString());
         presenter.shown.clear();
         form->PortOpen = c.portOpen;
@@ -189,16 +192,11 @@ TEST_F(SendHandlers, PeriodOfZeroNeverTicks)
 // on, the next tick would bring the modal message back at once.
 TEST_F(SendHandlers, TickThatRefusesShowsOneMessageAndStopsAutoSend)
 {
-    struct Case {
-        bool portOpen;
-        QString text;
-        QString message;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {false, u"A5 45 EA"_s, u"未打开串口"_s},
         {true, QString(), u"缓冲区为空"_s},
     };
-    for (const Case& c : cases) {
+    for (const Refusal& c : cases) {
         SCOPED_TRACE(c.message.toStdString());
         presenter.shown.clear();
         form->PortOpen = c.portOpen;
