@@ -20,6 +20,7 @@
 //   bench_display [--paced-seconds S] [--single-bytes N] [--bytes N] [--noise-seconds S]
 //                 [--log on|off] [--runs 18,1440,...]
 #include "bench/LinkBenchApplication.h"
+#include "bench/PtyPort.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
@@ -163,13 +164,7 @@ Figures Run(const Sensor& sensor, bool probeUi, bool logOn)
         if (logOn) form.Button5->setText(HexLogOnCaption);
 
         PseudoTerminal pty;
-        form.ComboBox1->setEditText(QString::fromStdString(pty.slavePath()));
-        form.ComboBox2->setEditText(QStringLiteral("115200"));
-        form.BitBtn1->click();
-        if (!form.PortOpen) {
-            std::fprintf(stderr, "the port did not open\n");
-            std::exit(1);
-        }
+        OpenPortOnPty(form, pty, "bench_display");
         form.BitBtn2->setText(WaveformOnCaption);
         for (int pass = 0; pass < 20; ++pass) QCoreApplication::processEvents();
 

@@ -12,6 +12,7 @@
 // thread that wakes on the pty (edge-triggered) and posts an empty event to
 // the window's thread, which reads the bytes; no window, no decoder.
 #include "bench/LinkBenchApplication.h"
+#include "bench/PtyPort.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
@@ -70,13 +71,7 @@ void Run(const char* name, const Bytes& stream, std::size_t frames, bool display
     form.Button5->setText(displaysOn ? HexLogOnCaption : HexLogOffCaption);
 
     PseudoTerminal pty;
-    form.ComboBox1->setEditText(QString::fromStdString(pty.slavePath()));
-    form.ComboBox2->setEditText(QStringLiteral("115200"));
-    form.BitBtn1->click();
-    if (!form.PortOpen) {
-        std::fprintf(stderr, "%s: the port did not open\n", name);
-        std::exit(1);
-    }
+    OpenPortOnPty(form, pty, name);
     form.BitBtn2->setText(displaysOn ? WaveformOnCaption : WaveformOffCaption);
 
     // The longest gap between two ticks of a 1 ms timer on the UI thread.
@@ -217,13 +212,7 @@ void HandOver(double seconds)
     form.show();
     form.Button5->setText(HexLogOffCaption);
     PseudoTerminal pty;
-    form.ComboBox1->setEditText(QString::fromStdString(pty.slavePath()));
-    form.ComboBox2->setEditText(QStringLiteral("115200"));
-    form.BitBtn1->click();
-    if (!form.PortOpen) {
-        std::fprintf(stderr, "hand-over: the port did not open\n");
-        std::exit(1);
-    }
+    OpenPortOnPty(form, pty, "hand-over");
     form.BitBtn2->setText(WaveformOffCaption);
     const Bytes frame = SensorFrames(1);
     const auto frames = static_cast<std::size_t>(HandOverRate * seconds);
