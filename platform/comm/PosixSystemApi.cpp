@@ -61,6 +61,10 @@ struct PortObject {
 
     std::mutex lock;
     std::uint32_t mask = 0;
+    // Queued bytes that a wait has reported and no read has taken yet. The
+    // tty also wakes an edge-triggered look for other reasons, while old
+    // bytes wait: only a queue longer than this means new characters.
+    std::uint32_t announced = 0;
 
     // The pending comm-event wait: ended is set by SetCommMask (no error) or
     // by CancelIo (ERROR_OPERATION_ABORTED).
@@ -326,9 +330,11 @@ public:
                   OVERLAPPED* overlapped) override
     {
         if (!port) return fail(ERROR_INVALID_HANDLE);
+        std::lock_guard lock(port->lock);
         ssize_t got;
         do got = ::read(port->fd, buffer, count);
         while (got < 0 && errno == EINTR);
+        if (got > 0) port->announced -= std::min(port->announced, static_cast<std::uint32_t>(got));
         if (got < 0 && errno != EAGAIN) {
             complete(overlapped, fromErrno(errno), 0);
             return failErrno();
@@ -399,10 +405,9 @@ public:
     bool PurgeComm(PortHandle port, std::uint32_t flags) override
     {
         if (!port) return fail(ERROR_INVALID_HANDLE);
-        if (flags & PURGE_TXABORT) {
-            std::lock_guard lock(port->lock);
-            abortWrite(*port);
-        }
+        std::lock_guard lock(port->lock);
+        if (flags & PURGE_TXABORT) abortWrite(*port);
+        if (flags & PURGE_RXCLEAR) port->announced = 0;
         return tty::Flush(port->fd, flags & PURGE_RXCLEAR, flags & PURGE_TXCLEAR) || failErrno();
     }
 
@@ -544,6 +549,19 @@ private:
         return error == ERROR_SUCCESS ? true : fail(error);
     }
 
+    // Whether the input queue holds more than the bytes already reported; if
+    // so they are reported now. False with errno set when the queue cannot
+    // be counted.
+    static bool newCharacters(PortObject& port, std::uint32_t& fresh)
+    {
+        std::lock_guard lock(port.lock);
+        std::uint32_t queued = 0;
+        if (!tty::QueuedInput(port.fd, queued)) return false;
+        fresh = queued > port.announced ? queued - port.announced : 0;
+        if (fresh) port.announced = queued;
+        return true;
+    }
+
     static bool awaitCommEvent(PortObject& port, OVERLAPPED* overlapped, const Deadline& deadline)
     {
         for (Seen seen;;) {
@@ -555,7 +573,11 @@ private:
             // A new mask or a cancel ends the wait whatever the same look saw.
             if (ended) return endCommEvent(port, overlapped, 0, *ended);
             if (seen.hungUp) return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
-            if (seen.received) return endCommEvent(port, overlapped, EV_RXCHAR, ERROR_SUCCESS);
+            if (seen.received) {
+                std::uint32_t fresh = 0;
+                if (!newCharacters(port, fresh)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
+                if (fresh) return endCommEvent(port, overlapped, EV_RXCHAR, ERROR_SUCCESS);
+            }
             if (seen.timedOut) return fail(WAIT_TIMEOUT);
             seen = {};
             if (!look(port, deadline.remainingMs(), seen)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
