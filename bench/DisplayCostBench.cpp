@@ -9,7 +9,7 @@
 //   would cost more than the window at the sensor's rate).
 // Runs: the sensor's rate (18 frames/s) and a full 115200 line (1,440
 // frames/s), one frame per write; one frame per read as fast as the window
-// reads; large reads flat out; and a stream without a frame at line rate.
+// decodes; large reads flat out; and a stream without a frame at line rate.
 //
 // Offscreen by default; QT_QPA_PLATFORM=xcb with DISPLAY set shows the window
 // on an X server, where painting costs what it costs an operator.
@@ -35,7 +35,6 @@
 #include <QWindow>
 
 #include <malloc.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -222,19 +221,25 @@ Sensor Paced(double rate, double seconds, Bytes (*chunk)(std::size_t))
     };
 }
 
-// The next frame once the port's queue is empty: one frame per read, as fast
-// as the window reads.
+// One frame per read, as fast as the window takes them. The port hands a
+// fast stream over in batches, so the frames go to the reader's decoder
+// straight, each on its own as a read of one frame would bring it, a few
+// per pass of the window's event loop.
 Sensor OneFramePerRead(std::size_t total)
 {
-    return [=](PseudoTerminal& pty) {
+    return [=](PseudoTerminal&) {
         std::size_t bytes = 0;
-        for (std::size_t i = 0; bytes < total; ++i) {
-            int queued = 0;
-            while (ioctl(pty.slave(), FIONREAD, &queued) == 0 && queued > 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(20));
-            const Bytes frame = Reading(i);
-            pty.write(frame);
-            bytes += frame.size();
+        for (std::size_t i = 0; bytes < total;) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [&] {
+                    for (int k = 0; k < 16 && bytes < total; ++k, ++i) {
+                        const Bytes frame = Reading(i);
+                        ParseReceivedData(frame.data(), static_cast<std::int32_t>(frame.size()));
+                        bytes += frame.size();
+                    }
+                },
+                Qt::BlockingQueuedConnection);
         }
         return bytes;
     };
@@ -278,7 +283,7 @@ int main(int argc, char** argv)
     if (o.Runs("18")) Print("18 frames/s, a frame per write", Run(Paced(18, o.pacedSeconds, Reading), false, o.logOn));
     if (o.Runs("1440"))
         Print("1440 frames/s, a frame per write", Run(Paced(1440, o.pacedSeconds, Reading), false, o.logOn));
-    if (o.Runs("single")) Print("one frame per read, flat out", Run(OneFramePerRead(o.singleBytes), true, o.logOn));
+    if (o.Runs("single")) Print("one frame per read, decoder fed", Run(OneFramePerRead(o.singleBytes), true, o.logOn));
     if (o.Runs("large")) Print("large reads, flat out", Run(FlatOut(o.bytes), true, o.logOn));
     if (o.Runs("noise")) Print("no frame, 11520 B/s", Run(Paced(1440, o.noiseSeconds, Noise), true, o.logOn));
     ShutDownSerialLink();

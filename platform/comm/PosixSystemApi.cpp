@@ -65,6 +65,10 @@ struct PortObject {
     // tty also wakes an edge-triggered look for other reasons, while old
     // bytes wait: only a queue longer than this means new characters.
     std::uint32_t announced = 0;
+    // When received characters were last reported, and when those found
+    // since are due to be (see ReceivedReportGap).
+    std::chrono::steady_clock::time_point lastReport;
+    std::optional<std::chrono::steady_clock::time_point> reportDue;
 
     // The pending comm-event wait: ended is set by SetCommMask (no error) or
     // by CancelIo (ERROR_OPERATION_ABORTED).
@@ -143,22 +147,33 @@ void complete(OVERLAPPED* record, std::uint32_t error, std::uint32_t transferred
     record->InternalHigh = transferred;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// Milliseconds from now to when, rounded up: a look that times out then is
+// not early.
+int msUntil(Clock::time_point when)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(when - Clock::now());
+    return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+}
+
 // Milliseconds left for poll, -1 without a bound.
 class Deadline {
 public:
     explicit Deadline(std::uint32_t timeoutMs)
     {
-        if (timeoutMs != INFINITE) end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        if (timeoutMs != INFINITE) end_ = Clock::now() + std::chrono::milliseconds(timeoutMs);
     }
-    int remainingMs() const
+    int remainingMs() const { return end_ ? msUntil(*end_) : -1; }
+    // The look before the deadline or when, whichever comes first.
+    int remainingMs(Clock::time_point when) const
     {
-        if (!end_) return -1;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*end_ - std::chrono::steady_clock::now());
-        return static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(left.count(), 0, INT_MAX));
+        const int until = msUntil(when);
+        return end_ ? std::min(until, remainingMs()) : until;
     }
 
 private:
-    std::optional<std::chrono::steady_clock::time_point> end_;
+    std::optional<Clock::time_point> end_;
 };
 
 void closePortFds(PortObject& port)
@@ -198,6 +213,21 @@ bool look(const PortObject& port, int timeoutMs, Seen& seen)
         else if (event.data.fd == port.hangUpFd) seen.hungUp = true;
         else if (event.events & EPOLLIN) seen.received = true;
     }
+    return true;
+}
+
+// Like look, while a report is held back: further input need not wake it,
+// only a hang-up, a wake or the time.
+bool holdBack(const PortObject& port, int timeoutMs, Seen& seen)
+{
+    pollfd fds[] = {{port.hangUpFd, 0, 0}, {port.waitWake, POLLIN, 0}};
+    int count;
+    do count = ::poll(fds, 2, timeoutMs);
+    while (count < 0 && errno == EINTR);
+    if (count < 0) return false;
+    seen.timedOut = count == 0;
+    seen.hungUp = fds[0].revents != 0;
+    seen.woken = fds[1].revents != 0;
     return true;
 }
 
@@ -407,7 +437,10 @@ public:
         if (!port) return fail(ERROR_INVALID_HANDLE);
         std::lock_guard lock(port->lock);
         if (flags & PURGE_TXABORT) abortWrite(*port);
-        if (flags & PURGE_RXCLEAR) port->announced = 0;
+        if (flags & PURGE_RXCLEAR) {
+            port->announced = 0;
+            port->reportDue.reset();
+        }
         return tty::Flush(port->fd, flags & PURGE_RXCLEAR, flags & PURGE_TXCLEAR) || failErrno();
     }
 
@@ -550,16 +583,32 @@ private:
     }
 
     // Whether the input queue holds more than the bytes already reported; if
-    // so they are reported now. False with errno set when the queue cannot
-    // be counted.
-    static bool newCharacters(PortObject& port, std::uint32_t& fresh)
+    // so they are due to be reported (see ReceivedReportGap). False with errno
+    // set when the queue cannot be counted.
+    static bool findNewCharacters(PortObject& port)
     {
         std::lock_guard lock(port.lock);
         std::uint32_t queued = 0;
         if (!tty::QueuedInput(port.fd, queued)) return false;
-        fresh = queued > port.announced ? queued - port.announced : 0;
-        if (fresh) port.announced = queued;
+        if (queued > port.announced) {
+            port.announced = queued;
+            const auto now = Clock::now();
+            port.reportDue = queued >= ReceivedReportLevel ? now : std::max(now, port.lastReport + ReceivedReportGap);
+        }
         return true;
+    }
+
+    // The report takes in what came while it was held back.
+    static bool reportCharacters(PortObject& port, OVERLAPPED* overlapped)
+    {
+        {
+            std::lock_guard lock(port.lock);
+            port.reportDue.reset();
+            port.lastReport = Clock::now();
+            std::uint32_t queued = 0;
+            if (tty::QueuedInput(port.fd, queued)) port.announced = std::max(port.announced, queued);
+        }
+        return endCommEvent(port, overlapped, EV_RXCHAR, ERROR_SUCCESS);
     }
 
     static bool awaitCommEvent(PortObject& port, OVERLAPPED* overlapped, const Deadline& deadline)
@@ -573,14 +622,18 @@ private:
             // A new mask or a cancel ends the wait whatever the same look saw.
             if (ended) return endCommEvent(port, overlapped, 0, *ended);
             if (seen.hungUp) return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
-            if (seen.received) {
-                std::uint32_t fresh = 0;
-                if (!newCharacters(port, fresh)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
-                if (fresh) return endCommEvent(port, overlapped, EV_RXCHAR, ERROR_SUCCESS);
+            if (seen.received && !findNewCharacters(port)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
+            std::optional<Clock::time_point> due;
+            {
+                std::lock_guard lock(port.lock);
+                due = port.reportDue;
             }
-            if (seen.timedOut) return fail(WAIT_TIMEOUT);
+            if (due && Clock::now() >= *due) return reportCharacters(port, overlapped);
+            if (seen.timedOut && deadline.remainingMs() == 0) return fail(WAIT_TIMEOUT);
             seen = {};
-            if (!look(port, deadline.remainingMs(), seen)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
+            const bool looked = due ? holdBack(port, deadline.remainingMs(*due), seen)
+                                    : look(port, deadline.remainingMs(), seen);
+            if (!looked) return endCommEvent(port, overlapped, 0, fromErrno(errno));
             if (seen.woken) drain(port.waitWake);
         }
     }

@@ -2,7 +2,18 @@
 
 #include "platform/comm/SystemApi.h"
 
+#include <chrono>
+
 namespace platform {
+
+// The comm-event wait hands a stream over in batches, the way a UART's
+// receive FIFO or a USB adapter's latency timer does: a character after a
+// quiet spell is reported at once, a stream of small writes (each of which a
+// pseudo-terminal passes on alone) every ReceivedReportGap, and an input
+// queue of ReceivedReportLevel bytes or more at once, so that a fast stream
+// is not slowed.
+inline constexpr std::chrono::milliseconds ReceivedReportGap{5};
+inline constexpr std::uint32_t ReceivedReportLevel = 1024;
 
 // The implementation on Linux: terminals through termios2, poll and eventfd;
 // events on a mutex and condition variable; std::thread; posted Qt events.

@@ -478,6 +478,41 @@ TEST_F(OpenPort, WaitBegunOverReportedBytesEndsOnlyOnANewEvent)
     }
 }
 
+// A stream of small writes is reported in batches: a report follows the one
+// before it ReceivedReportGap later at the earliest, and every byte is still
+// read once and in order.
+TEST_F(OpenPort, ReportsOfAStreamComeAtMostOncePerGap)
+{
+    std::string received;
+    const auto readQueued = [&] {
+        const auto bytes = readAll();
+        received.append(bytes.begin(), bytes.end());
+    };
+    const auto firstWritten = std::chrono::steady_clock::now();
+    pty.write("a");
+    const Wait first = startWait().get();
+    ASSERT_TRUE(first.ok);
+    ASSERT_EQ(first.mask, EV_RXCHAR);
+    readQueued();
+    for (const char* burst : {"bc", "de"}) {
+        SCOPED_TRACE(burst);
+        auto next = startWait();
+        for (const char* c = burst; *c; ++c) pty.write(std::string(1, *c));
+        ASSERT_EQ(next.wait_for(5s), std::future_status::ready);
+        const Wait result = next.get();
+        EXPECT_TRUE(result.ok);
+        EXPECT_EQ(result.mask, EV_RXCHAR);
+        readQueued();
+    }
+    EXPECT_GE(std::chrono::steady_clock::now() - firstWritten, 2 * ReceivedReportGap);
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (received.size() < 5 && std::chrono::steady_clock::now() < end) {
+        readQueued();
+        std::this_thread::sleep_for(1ms);
+    }
+    EXPECT_EQ(received, "abcde");
+}
+
 TEST_F(OpenPort, EmptyingTheMaskEndsAWaitWithoutEvent)
 {
     auto wait = startWait();
