@@ -14,8 +14,13 @@
 // Offscreen by default; QT_QPA_PLATFORM=xcb with DISPLAY set shows the window
 // on an X server, where painting costs what it costs an operator.
 //
+// Last, the floor under the 18 frames/s run on this machine: a bare Qt window
+// of the main window's size, without this program, that shows a reading 18
+// times a second: the distance's label and a count set, and a picture of the
+// chart's size drawn again.
+//
 // --log off leaves the hex log off, to tell its cost from the rest; --runs
-// picks runs by name (18, 1440, single, large, noise; all by default).
+// picks runs by name (18, 1440, single, large, noise, floor; all by default).
 //
 //   bench_display [--paced-seconds S] [--single-bytes N] [--bytes N] [--noise-seconds S]
 //                 [--log on|off] [--runs 18,1440,...]
@@ -31,6 +36,9 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QTimer>
 #include <QWindow>
 
@@ -59,7 +67,7 @@ struct Options {
     std::size_t bytes = 12'000'000;
     double noiseSeconds = 60;
     bool logOn = true;
-    std::string runs = "18,1440,single,large,noise";
+    std::string runs = "18,1440,single,large,noise,floor";
 
     bool Runs(const std::string& name) const { return ("," + runs + ",").find("," + name + ",") != std::string::npos; }
 };
@@ -260,6 +268,63 @@ Sensor FlatOut(std::size_t total)
     };
 }
 
+// A widget that draws a picture made once, as a chart's paint buffer is.
+class Picture : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (picture_.size() != size()) {
+            picture_ = QImage(size(), QImage::Format_RGB32);
+            picture_.fill(Qt::lightGray);
+        }
+        QPainter(this).drawImage(0, 0, picture_);
+    }
+
+private:
+    QImage picture_;
+};
+
+// The CPU share of the bare window.
+double Floor(double seconds)
+{
+    QWidget window;
+    QLabel distance(&window);
+    QLabel count(&window);
+    Picture chart(&window);
+    {
+        const TForm1 form;
+        window.resize(form.size());
+        distance.setGeometry(QRect(form.Label4->mapTo(&form, QPoint()), form.Label4->size()));
+        distance.setFont(form.Label4->font());
+        count.setGeometry(QRect(form.Label10->mapTo(&form, QPoint()), form.Label10->size()));
+        count.setFont(form.Label10->font());
+        chart.setGeometry(QRect(form.Chart1->mapTo(&form, QPoint()), form.Chart1->size()));
+    }
+    window.show();
+    while (!window.windowHandle() || !window.windowHandle()->isExposed()) QCoreApplication::processEvents();
+
+    int readings = 0;
+    QTimer reading;
+    reading.setTimerType(Qt::PreciseTimer);
+    reading.setInterval(1000 / 18);
+    QObject::connect(&reading, &QTimer::timeout, [&] {
+        ++readings;
+        distance.setText(QString::number(1000 + (readings * 7) % 3000));
+        count.setText(QString::number(readings * 8));
+        chart.update();
+    });
+    QEventLoop loop;
+    QTimer::singleShot(static_cast<int>(seconds * 1000), &loop, &QEventLoop::quit);
+    const double cpuBefore = CpuSeconds(RUSAGE_SELF);
+    const auto start = Clock::now();
+    reading.start();
+    loop.exec();
+    return (CpuSeconds(RUSAGE_SELF) - cpuBefore) / std::chrono::duration<double>(Clock::now() - start).count();
+}
+
 void Print(const char* name, const Figures& f)
 {
     std::printf("%-34s %9.0f bytes in %6.1f s  %7.3f MB/s  CPU %6.1f %%", name, static_cast<double>(f.bytes),
@@ -286,6 +351,9 @@ int main(int argc, char** argv)
     if (o.Runs("single")) Print("one frame per read, decoder fed", Run(OneFramePerRead(o.singleBytes), true, o.logOn));
     if (o.Runs("large")) Print("large reads, flat out", Run(FlatOut(o.bytes), true, o.logOn));
     if (o.Runs("noise")) Print("no frame, 11520 B/s", Run(Paced(1440, o.noiseSeconds, Noise), true, o.logOn));
+    if (o.Runs("floor"))
+        std::printf("floor: a bare window, 18 readings/s           %.0f s                       CPU %6.1f %%\n",
+                    o.pacedSeconds, Floor(o.pacedSeconds) * 100);
     ShutDownSerialLink();
     return 0;
 }
