@@ -32,13 +32,13 @@ QFont Font(const QString& face, int pixels, bool bold)
 }
 
 // What Qt draws for the text, as QLabel draws a left- and top-aligned caption.
-QImage QtDrawn(const QString& text, const QFont& font, QSize size)
+QImage QtDrawn(const QString& text, const QFont& font, QSize size, const QColor& colour = kYellow)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(kGreen);
     QPainter painter(&image);
     painter.setFont(font);
-    painter.setPen(kYellow);
+    painter.setPen(colour);
     painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignTop, text);
     return image;
 }
@@ -110,6 +110,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{"Reading", u"宋体"_s, 19, true, {u"1"_s, u"3"_s, u"15"_s, u"中距离模式"_s, u"55ms"_s, u"3"_s}},
                       Sequence{"Count", u"MS Sans Serif"_s, 16, true, {u"0"_s, u"8"_s, u"1440"_s, u"-5"_s, u"172800"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Glyphs are kept in the colour they were first drawn in: a caption in
+// another colour, and back, must show that colour, not the kept one.
+TEST(CaptionPainter, DrawsEachCaptionInItsOwnColour)
+{
+    for (const int pixels : {96, 19}) {
+        const QFont font = Font(u"宋体"_s, pixels, true);
+        CaptionPainter text;
+        for (const QColor& colour : {kYellow, QColor(255, 0, 0), kYellow}) {
+            const QString caption = u"1234"_s;
+            const QSize size(QFontMetrics(font).horizontalAdvance(caption) + 8, QFontMetrics(font).height() + 4);
+            QImage drawn(size, QImage::Format_RGB32);
+            drawn.fill(kGreen);
+            QPainter painter(&drawn);
+            ASSERT_TRUE(text.Draw(painter, {0, 0}, caption, font, colour));
+            painter.end();
+            EXPECT_LE(Difference(drawn, QtDrawn(caption, font, size, colour)),
+                      pixels > kLargestCachedGlyph ? kRounding : 0)
+                << pixels << " " << colour.name().toStdString();
+        }
+    }
+}
 
 // What is no plain line, and large glyphs on a painter whose device pixels
 // are not the images' own, are left to QLabel.
