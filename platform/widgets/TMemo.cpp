@@ -153,6 +153,7 @@ QString TMemo::rowText(qsizetype row) const
 
 void TMemo::paintEvent(QPaintEvent* event)
 {
+    scrolledUnpainted_ = false;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
     const QRect area = event->rect();
@@ -210,9 +211,19 @@ void TMemo::changeEvent(QEvent* event)
     }
 }
 
-void TMemo::scrollContentsBy(int, int)
+void TMemo::scrollContentsBy(int, int dy)
 {
-    viewport()->update();
+    // A log scrolled by a row per read keeps the pixels of the rows still
+    // shown and paints only those scrolled in; once between two paints, as
+    // scrolls that come faster than paints cost less painted together.
+    const int top = verticalScrollBar()->value();
+    const qreal shift = Offset(top) - Offset(top + dy);
+    if (scrolledUnpainted_ || shift != std::round(shift) || std::abs(shift) >= viewport()->height()) {
+        viewport()->update();
+        return;
+    }
+    scrolledUnpainted_ = true;
+    viewport()->scroll(0, int(shift));
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
@@ -550,8 +561,12 @@ int TMemo::VisibleRows() const
 
 qreal TMemo::RowY(qsizetype row) const
 {
-    const int top = verticalScrollBar()->value();
-    return (top == 0 ? Margin : 0) + qreal(row - top) * rowHeight_;
+    return Offset(verticalScrollBar()->value()) + qreal(row) * rowHeight_;
+}
+
+qreal TMemo::Offset(int top) const
+{
+    return (top == 0 ? Margin : 0) - qreal(top) * rowHeight_;
 }
 
 qsizetype TMemo::RowAt(qreal y) const

@@ -102,6 +102,8 @@ private:
     void RestartBlink();
     int VisibleRows() const;
     qreal RowY(qsizetype row) const;
+    // Where the view shows row 0 while row top is the first in view.
+    qreal Offset(int top) const;
     qsizetype RowAt(qreal y) const;
     qsizetype PositionAt(const QPoint& point) const;
     // The row laid out on one line, as it is painted.
@@ -121,6 +123,8 @@ private:
     // Where Up and Down keep the caret, across short rows.
     std::optional<qreal> goalX_;
     bool caretShown_ = false;
+    // The view's pixels were moved by a scroll that no paint has followed.
+    bool scrolledUnpainted_ = false;
     QBasicTimer blink_;
     // Layouts of the rows last painted, by their text.
     QHash<QString, std::shared_ptr<QTextLayout>> shownRows_;

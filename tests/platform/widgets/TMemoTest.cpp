@@ -364,7 +364,8 @@ TEST_F(TMemoTest, ScrollBarOnScreenFollowsTheText)
 
 // The view as last painted on the screen, beside a new memo given the same
 // text, selection, place and font: rows keep their layouts between paints,
-// and none may show a text, selection or font that is no longer its own.
+// rows still shown after a scroll keep their pixels, and none may show a
+// text, selection, font or place that is no longer its own.
 TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
@@ -399,6 +400,13 @@ TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
                   fresh.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
             << when;
     };
+    // From the first row's margin down past the view's end.
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        memo.ReplaceSel(Groups(i % 4, 8 + i % 3) + "\r\n");
+        memo.ScrollToBottom();
+        expectViewAsNew("a line added and painted");
+    }
     for (int i = 0; i < 40; ++i) {
         memo.ReplaceSel(Groups(i % 4, 8) + "\r\n");
         memo.ScrollToBottom();
@@ -407,6 +415,18 @@ TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
     const qsizetype lineStart = memo.Text().size() - 3 * 25;
     memo.setSelection(lineStart + 3, lineStart + 30);
     expectViewAsNew("a selection across rows");
+    QScrollBar* bar = memo.verticalScrollBar();
+    const struct {
+        const char* name;
+        int to;
+    } scrolls[] = {
+        {"a row up", bar->value() - 1}, {"rows up", bar->value() - 5}, {"to the top", 0},
+        {"a row down from the top", 1}, {"rows down", 7},              {"to the end", bar->maximum()},
+    };
+    for (const auto& scroll : scrolls) {
+        bar->setValue(scroll.to);
+        expectViewAsNew(scroll.name);
+    }
     memo.setSelection(lineStart + 6, lineStart + 6);
     expectViewAsNew("the selection gone");
     memo.ReplaceSel("5A 5A ");
