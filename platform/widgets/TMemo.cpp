@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -55,6 +56,8 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+            [this](int flashTime) { flashTime_ = flashTime; });
     verticalScrollBar()->setSingleStep(1);
     UpdateWrap();
     TMemoAccessible::Install();
@@ -419,6 +422,9 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
 void TMemo::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    // Asked of the platform's theme here and kept: an insertion at every read
+    // restarts the blink.
+    flashTime_ = QApplication::cursorFlashTime();
     RestartBlink();
     if (hasSelection())
         viewport()->update();
@@ -548,9 +554,10 @@ void TMemo::UpdateRows(qsizetype first, qsizetype end)
 void TMemo::RestartBlink()
 {
     caretShown_ = true;
-    const int flash = QApplication::cursorFlashTime();
-    if (hasFocus() && flash > 0)
-        blink_.start(flash / 2, this);
+    if (hasFocus() && flashTime_ > 0)
+        blink_.start(flashTime_ / 2, this);
+    else
+        blink_.stop();
     UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
 }
 

@@ -126,6 +126,8 @@ private:
     // The view's pixels were moved by a scroll that no paint has followed.
     bool scrolledUnpainted_ = false;
     QBasicTimer blink_;
+    // The caret's blink period as it was when the focus came.
+    int flashTime_ = 0;
     // Layouts of the rows last painted, by their text.
     QHash<QString, std::shared_ptr<QTextLayout>> shownRows_;
     TMemoAccessNotes* accessNotes_ = nullptr;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QScrollBar>
@@ -437,6 +438,37 @@ TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
     larger.setPixelSize(20);
     memo.setFont(larger);
     expectViewAsNew("another font");
+}
+
+// An insertion shows the caret and blinks it again from there, at the
+// flash time set while the log has the focus; none blinks it not at all.
+TEST_F(TMemoTest, CaretBlinksAtTheFlashTimeOfTheMoment)
+{
+    memo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&memo));
+    memo.setFocus();
+    const int saved = QApplication::cursorFlashTime();
+    const QRect firstRow(0, 0, memo.viewport()->width(), 27);
+    const struct {
+        const char* name;
+        int flashTime;
+        bool blinks;
+    } cases[] = {{"blinking", 200, true}, {"steady", 0, false}, {"blinking again", 300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setCursorFlashTime(c.flashTime);
+        memo.ReplaceSel("5A ");
+        const QImage shown = memo.viewport()->grab(firstRow).toImage();
+        bool hidden = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!hidden && waited.elapsed() < 600) {
+            QTest::qWait(20);
+            hidden = memo.viewport()->grab(firstRow).toImage() != shown;
+        }
+        EXPECT_EQ(hidden, c.blinks);
+    }
+    QApplication::setCursorFlashTime(saved);
 }
 
 TEST_F(TMemoTest, ClearEmptiesTheLogForTheNextInsertion)
