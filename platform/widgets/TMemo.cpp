@@ -24,6 +24,9 @@ namespace {
 // Space between the frame and the text, as the plain text editor keeps.
 constexpr int Margin = 4;
 
+// What a hex log is fed: rows of them are drawn without shaping.
+constexpr QStringView HexCharacters = u"0123456789ABCDEF ";
+
 // Line breaks of pasted or inserted text as the text keeps them.
 QString WithLineFeeds(const QString& text)
 {
@@ -177,6 +180,15 @@ void TMemo::paintEvent(QPaintEvent* event)
         if (!layout) {
             if (!painted)
                 continue;
+            // A new row of a log, unselected and without the caret.
+            const qsizetype start = text_.RowStart(row);
+            const bool plain = row != caretRow && (selFrom >= text_.RowEnd(row) || selTo <= start);
+            if (const PlainGlyphs* glyphs = plain ? Plain() : nullptr) {
+                if (const std::optional<QGlyphRun> run = glyphs->Run(text)) {
+                    painter.drawGlyphRun(QPointF(Margin, RowY(row)), *run);
+                    continue;
+                }
+            }
             layout = std::make_shared<QTextLayout>();
             // Keeps the shaped glyphs, which the layout throws away by default.
             layout->setCacheEnabled(true);
@@ -210,6 +222,7 @@ void TMemo::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         shownRows_.clear();
+        plain_.reset();
         UpdateWrap();
     }
 }
@@ -596,7 +609,12 @@ qsizetype TMemo::PositionAt(const QPoint& point) const
 
 void TMemo::LayOutRow(qsizetype row, QTextLayout& layout) const
 {
-    layout.setText(rowText(row));
+    LayOutLine(rowText(row), layout);
+}
+
+void TMemo::LayOutLine(const QString& text, QTextLayout& layout) const
+{
+    layout.setText(text);
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -606,6 +624,16 @@ void TMemo::LayOutRow(qsizetype row, QTextLayout& layout) const
     line.setLeadingIncluded(true);
     line.setLineWidth(1e6);
     layout.endLayout();
+}
+
+const PlainGlyphs* TMemo::Plain()
+{
+    if (!plain_) {
+        QTextLayout pairs;
+        LayOutLine(PlainGlyphs::Pairs(HexCharacters), pairs);
+        plain_ = PlainGlyphs::Of(HexCharacters, pairs.glyphRuns());
+    }
+    return *plain_ ? &**plain_ : nullptr;
 }
 
 qreal TMemo::CaretX() const

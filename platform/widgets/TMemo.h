@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/widgets/MemoText.h"
+#include "platform/widgets/PlainGlyphs.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -108,6 +109,9 @@ private:
     qsizetype PositionAt(const QPoint& point) const;
     // The row laid out on one line, as it is painted.
     void LayOutRow(qsizetype row, QTextLayout& layout) const;
+    void LayOutLine(const QString& text, QTextLayout& layout) const;
+    // How the font sets a hex log's characters, where it needs no shaping.
+    const PlainGlyphs* Plain();
     qreal CaretX() const;
     QRect CaretRect() const;
     // The box of the character at pos, in the viewport.
@@ -130,5 +134,7 @@ private:
     int flashTime_ = 0;
     // Layouts of the rows last painted, by their text.
     QHash<QString, std::shared_ptr<QTextLayout>> shownRows_;
+    // Looked at with the first row painted after a font change.
+    std::optional<std::optional<PlainGlyphs>> plain_;
     TMemoAccessNotes* accessNotes_ = nullptr;
 };
