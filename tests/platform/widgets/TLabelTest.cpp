@@ -7,7 +7,10 @@
 #include "platform/widgets/CaptionPainter.h"
 #include "platform/widgets/TLabel.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
+#include <QTest>
 #include <QPainter>
 
 #include <algorithm>
@@ -207,6 +210,44 @@ TEST(TLabel, ShowsEachCaptionAsQLabelWould)
                             QFontMetrics(label.font()).height()));
             EXPECT_LE(Difference(label.grab().toImage(), reference.grab().toImage()), kRounding)
                 << pixels << " " << caption.toStdString();
+        }
+    }
+}
+
+// A caption of as many digits as the last is repainted only where its
+// digits differ: after each caption the screen must show what a label given
+// that caption at once shows, in the distance's font, a reading's and a
+// count's.
+TEST(TLabel, ShowsOnScreenEachCaptionInTurn)
+{
+    const struct {
+        QString face;
+        int pixels;
+    } fonts[] = {{u"宋体"_s, 96}, {u"宋体"_s, 19}, {u"MS Sans Serif"_s, 16}};
+    for (const auto& [face, pixels] : fonts) {
+        QWidget panel;
+        QPalette green = panel.palette();
+        green.setColor(QPalette::Window, kGreen);
+        green.setColor(QPalette::WindowText, kYellow);
+        panel.setPalette(green);
+        panel.setAutoFillBackground(true);
+        panel.setFont(Font(face, pixels, true));
+        panel.resize(500, 150);
+        TLabel label(&panel);
+        label.move(10, 10);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        for (const QString& caption : {u"1234"_s, u"1235"_s, u"1295"_s, u"9295"_s, u"1111"_s, u"1118"_s, u"8888"_s,
+                                       u"0000"_s, u"12345"_s, u"12346"_s, u"99"_s, u"7"_s, u"1"_s}) {
+            label.setText(caption);
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
+            const QImage shown =
+                panel.screen()->grabWindow(panel.winId(), label.x(), label.y(), label.width(), label.height()).toImage();
+            TLabel fresh(&panel);
+            fresh.setText(caption);
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), fresh.grab().toImage().convertToFormat(QImage::Format_RGB32))
+                << face.toStdString() << " " << pixels << " " << caption.toStdString();
         }
     }
 }
