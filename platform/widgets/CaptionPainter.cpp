@@ -80,15 +80,8 @@ bool CaptionPainter::Draw(QPainter& painter, QPoint origin, const QString& text,
             placed.append({&glyph, at});
         }
     }
-    for (const Placed& p : placed) {
-        // The colour times the coverage, by the rule that filled the glyph.
-        QImage tinted = p.glyph->coverage.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QPainter tint(&tinted);
-        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        tint.fillRect(tinted.rect(), colour_);
-        tint.end();
-        painter.drawImage(p.at, tinted);
-    }
+    for (const Placed& p : placed)
+        painter.drawImage(p.at, p.glyph->tinted);
     return true;
 }
 
@@ -149,9 +142,15 @@ const CaptionPainter::Glyph& CaptionPainter::GlyphAt(const QRawFont& font, quint
             if (line[x])
                 ink |= QRect(x, y, 1, 1);
     }
-    // The fill's alpha is the glyph's coverage of each pixel: a quarter of
-    // the image, cut to the pixels it touches.
-    glyph.coverage = image.copy(ink).convertToFormat(QImage::Format_Alpha8);
+    // The fill's alpha is the glyph's coverage of each pixel, cut to the
+    // pixels it touches; the colour times the coverage, by the rule that
+    // filled the glyph, is what a paint blends.
+    glyph.tinted = image.copy(ink).convertToFormat(QImage::Format_Alpha8).convertToFormat(
+        QImage::Format_ARGB32_Premultiplied);
+    QPainter tint(&glyph.tinted);
+    tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    tint.fillRect(glyph.tinted.rect(), colour_);
+    tint.end();
     glyph.offset = bounds.topLeft() + ink.topLeft();
     glyph.ink = QRect(QPoint(0, 0), ink.size());
     return *glyphs_.insert(key, glyph);

@@ -19,8 +19,8 @@ class QPainter;
 // enough for Qt's glyph cache are drawn by Qt from there. Larger ones Qt
 // would fill as outlines at every paint: here Qt fills each glyph once per
 // sub-pixel place on a transparent image, whose alpha, the glyph's coverage,
-// is kept. A paint turns it into the colour times the coverage by the rule
-// Qt's fill uses, and blends that as Qt blends a filled outline. The pixels
+// is turned once into the colour times the coverage by the rule Qt's fill
+// uses; a paint blends that as Qt blends a filled outline. The pixels
 // are the text's own, but where the outline's coordinates, shifted by whole
 // pixels, round an edge pixel a few levels apart; no two glyphs may touch the
 // same pixel for that.
@@ -35,7 +35,7 @@ public:
 
 private:
     struct Glyph {
-        QImage coverage; // of the pixels the glyph touches, as its fill left it
+        QImage tinted;   // the colour times the coverage of the pixels the glyph touches
         QPoint offset;   // of the image from the glyph's pixel position
         QRect ink;       // the image's own rectangle
     };

@@ -15,6 +15,8 @@ public:
     explicit CaptionWidth(const QFont& font);
 
     int operator()(const QString& caption) const;
+    // How the font sets digits, where it sets them all alike.
+    const DigitGlyphs* Digits() const;
 
 private:
     QFont font_;

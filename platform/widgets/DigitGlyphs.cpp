@@ -2,6 +2,8 @@
 
 #include <QTextLayout>
 
+#include <algorithm>
+
 QList<QGlyphRun> OneLineGlyphRuns(const QString& text, const QFont& font)
 {
     QTextLayout layout(text, font);
@@ -39,6 +41,11 @@ std::optional<DigitGlyphs> DigitGlyphs::Of(const QFont& font)
         if (indexes[i] != digits.glyphs[digit]
             || positions[i] != QPointF(positions[0].x() + i * digits.advance, digits.baseline))
             return std::nullopt;
+    }
+    for (const quint32 glyph : digits.glyphs) {
+        const QRectF outline = digits.font.boundingRect(glyph);
+        digits.inkLeft = std::min(digits.inkLeft, outline.left());
+        digits.inkRight = std::max(digits.inkRight, outline.right());
     }
     return digits;
 }

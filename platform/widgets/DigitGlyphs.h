@@ -25,4 +25,7 @@ struct DigitGlyphs {
     std::array<quint32, 10> glyphs{};
     qreal advance = 0;
     qreal baseline = 0;
+    // How far any digit's outline reaches left and right of its place.
+    qreal inkLeft = 0;
+    qreal inkRight = 0;
 };

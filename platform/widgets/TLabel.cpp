@@ -4,6 +4,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <cmath>
+
 TLabel::TLabel(QWidget* parent) : QLabel(parent), width_(font()), height_(QFontMetrics(font()).height())
 {
     setAutoFillBackground(true);
@@ -17,8 +19,19 @@ void TLabel::setText(const QString& text)
 {
     // Readings are set for every frame; the same caption must cost nothing.
     if (text == this->text()) return;
+    const std::optional<QRect> changed = ChangedDigits(this->text(), text);
+    if (!changed) {
+        QLabel::setText(text);
+        AdjustBounds();
+        return;
+    }
+    // A reading changes a digit or two at a time; QLabel would repaint the
+    // whole caption.
+    const bool disabled = testAttribute(Qt::WA_UpdatesDisabled);
+    setAttribute(Qt::WA_UpdatesDisabled);
     QLabel::setText(text);
-    AdjustBounds();
+    setAttribute(Qt::WA_UpdatesDisabled, disabled);
+    update(*changed);
 }
 
 void TLabel::changeEvent(QEvent* event)
@@ -42,6 +55,27 @@ void TLabel::paintEvent(QPaintEvent* event)
             return;
     }
     QLabel::paintEvent(event);
+}
+
+// Where the digits that differ stand, with what any digit's outline and its
+// smoothing reach beyond its place, for two captions of as many digits in a
+// font that sets them all alike; none for any other change.
+std::optional<QRect> TLabel::ChangedDigits(const QString& from, const QString& to) const
+{
+    const DigitGlyphs* digits = width_.Digits();
+    if (!digits || from.size() != to.size() || from.isEmpty() || !DigitGlyphs::AllDigits(from)
+        || !DigitGlyphs::AllDigits(to))
+        return std::nullopt;
+    qsizetype first = 0;
+    while (from[first] == to[first])
+        ++first;
+    qsizetype last = to.size() - 1;
+    while (from[last] == to[last])
+        --last;
+    const QPoint origin = contentsRect().topLeft();
+    const int left = int(std::floor(first * digits->advance + digits->inkLeft)) - 2;
+    const int right = int(std::ceil(last * digits->advance + digits->inkRight)) + 2;
+    return QRect(origin.x() + left, 0, right - left, height()) & rect();
 }
 
 // Width and height of the text in the label's font; an empty caption keeps the

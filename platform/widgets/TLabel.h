@@ -5,6 +5,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 // A label that sizes itself to its text on one line: a longer caption grows to
 // the right from the label's left edge; nothing else moves. It is opaque in its
 // parent's colour (the palette's Window role, inherited unless set).
@@ -22,6 +24,7 @@ protected:
 
 private:
     void AdjustBounds();
+    std::optional<QRect> ChangedDigits(const QString& from, const QString& to) const;
 
     // Of the label's font, kept from one font change to the next.
     CaptionWidth width_;

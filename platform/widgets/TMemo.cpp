@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyleHints>
 #include <QTextLayout>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace {
 
 // Space between the frame and the text, as the plain text editor keeps.
 constexpr int Margin = 4;
+
+// What a hex log is fed: rows of them are drawn without shaping.
+constexpr QStringView HexCharacters = u"0123456789ABCDEF ";
 
 // Line breaks of pasted or inserted text as the text keeps them.
 QString WithLineFeeds(const QString& text)
@@ -55,6 +59,8 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     setVerticalScrollBar(new SteadyScrollBar(Qt::Vertical, this));
+    connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
+            [this](int flashTime) { flashTime_ = flashTime; });
     verticalScrollBar()->setSingleStep(1);
     UpdateWrap();
     TMemoAccessible::Install();
@@ -153,6 +159,7 @@ QString TMemo::rowText(qsizetype row) const
 
 void TMemo::paintEvent(QPaintEvent* event)
 {
+    scrolledUnpainted_ = false;
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
     const QRect area = event->rect();
@@ -173,6 +180,15 @@ void TMemo::paintEvent(QPaintEvent* event)
         if (!layout) {
             if (!painted)
                 continue;
+            // A new row of a log, unselected and without the caret.
+            const qsizetype start = text_.RowStart(row);
+            const bool plain = row != caretRow && (selFrom >= text_.RowEnd(row) || selTo <= start);
+            if (const PlainGlyphs* glyphs = plain ? Plain() : nullptr) {
+                if (const std::optional<QGlyphRun> run = glyphs->Run(text)) {
+                    painter.drawGlyphRun(QPointF(Margin, RowY(row)), *run);
+                    continue;
+                }
+            }
             layout = std::make_shared<QTextLayout>();
             // Keeps the shaped glyphs, which the layout throws away by default.
             layout->setCacheEnabled(true);
@@ -206,13 +222,24 @@ void TMemo::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         shownRows_.clear();
+        plain_.reset();
         UpdateWrap();
     }
 }
 
-void TMemo::scrollContentsBy(int, int)
+void TMemo::scrollContentsBy(int, int dy)
 {
-    viewport()->update();
+    // A log scrolled by a row per read keeps the pixels of the rows still
+    // shown and paints only those scrolled in; once between two paints, as
+    // scrolls that come faster than paints cost less painted together.
+    const int top = verticalScrollBar()->value();
+    const qreal shift = Offset(top) - Offset(top + dy);
+    if (scrolledUnpainted_ || shift != std::round(shift) || std::abs(shift) >= viewport()->height()) {
+        viewport()->update();
+        return;
+    }
+    scrolledUnpainted_ = true;
+    viewport()->scroll(0, int(shift));
 }
 
 void TMemo::keyPressEvent(QKeyEvent* event)
@@ -408,6 +435,9 @@ void TMemo::contextMenuEvent(QContextMenuEvent* event)
 void TMemo::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    // Asked of the platform's theme here and kept: an insertion at every read
+    // restarts the blink.
+    flashTime_ = QApplication::cursorFlashTime();
     RestartBlink();
     if (hasSelection())
         viewport()->update();
@@ -537,9 +567,10 @@ void TMemo::UpdateRows(qsizetype first, qsizetype end)
 void TMemo::RestartBlink()
 {
     caretShown_ = true;
-    const int flash = QApplication::cursorFlashTime();
-    if (hasFocus() && flash > 0)
-        blink_.start(flash / 2, this);
+    if (hasFocus() && flashTime_ > 0)
+        blink_.start(flashTime_ / 2, this);
+    else
+        blink_.stop();
     UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
 }
 
@@ -550,8 +581,12 @@ int TMemo::VisibleRows() const
 
 qreal TMemo::RowY(qsizetype row) const
 {
-    const int top = verticalScrollBar()->value();
-    return (top == 0 ? Margin : 0) + qreal(row - top) * rowHeight_;
+    return Offset(verticalScrollBar()->value()) + qreal(row) * rowHeight_;
+}
+
+qreal TMemo::Offset(int top) const
+{
+    return (top == 0 ? Margin : 0) - qreal(top) * rowHeight_;
 }
 
 qsizetype TMemo::RowAt(qreal y) const
@@ -574,7 +609,12 @@ qsizetype TMemo::PositionAt(const QPoint& point) const
 
 void TMemo::LayOutRow(qsizetype row, QTextLayout& layout) const
 {
-    layout.setText(rowText(row));
+    LayOutLine(rowText(row), layout);
+}
+
+void TMemo::LayOutLine(const QString& text, QTextLayout& layout) const
+{
+    layout.setText(text);
     layout.setFont(font());
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -584,6 +624,16 @@ void TMemo::LayOutRow(qsizetype row, QTextLayout& layout) const
     line.setLeadingIncluded(true);
     line.setLineWidth(1e6);
     layout.endLayout();
+}
+
+const PlainGlyphs* TMemo::Plain()
+{
+    if (!plain_) {
+        QTextLayout pairs;
+        LayOutLine(PlainGlyphs::Pairs(HexCharacters), pairs);
+        plain_ = PlainGlyphs::Of(HexCharacters, pairs.glyphRuns());
+    }
+    return *plain_ ? &**plain_ : nullptr;
 }
 
 qreal TMemo::CaretX() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/widgets/MemoText.h"
+#include "platform/widgets/PlainGlyphs.h"
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
@@ -102,10 +103,15 @@ private:
     void RestartBlink();
     int VisibleRows() const;
     qreal RowY(qsizetype row) const;
+    // Where the view shows row 0 while row top is the first in view.
+    qreal Offset(int top) const;
     qsizetype RowAt(qreal y) const;
     qsizetype PositionAt(const QPoint& point) const;
     // The row laid out on one line, as it is painted.
     void LayOutRow(qsizetype row, QTextLayout& layout) const;
+    void LayOutLine(const QString& text, QTextLayout& layout) const;
+    // How the font sets a hex log's characters, where it needs no shaping.
+    const PlainGlyphs* Plain();
     qreal CaretX() const;
     QRect CaretRect() const;
     // The box of the character at pos, in the viewport.
@@ -121,8 +127,14 @@ private:
     // Where Up and Down keep the caret, across short rows.
     std::optional<qreal> goalX_;
     bool caretShown_ = false;
+    // The view's pixels were moved by a scroll that no paint has followed.
+    bool scrolledUnpainted_ = false;
     QBasicTimer blink_;
+    // The caret's blink period as it was when the focus came.
+    int flashTime_ = 0;
     // Layouts of the rows last painted, by their text.
     QHash<QString, std::shared_ptr<QTextLayout>> shownRows_;
+    // Looked at with the first row painted after a font change.
+    std::optional<std::optional<PlainGlyphs>> plain_;
     TMemoAccessNotes* accessNotes_ = nullptr;
 };

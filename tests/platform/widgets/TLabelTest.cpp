@@ -7,7 +7,10 @@
 #include "platform/widgets/CaptionPainter.h"
 #include "platform/widgets/TLabel.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QScreen>
+#include <QTest>
 #include <QPainter>
 
 #include <algorithm>
@@ -32,13 +35,13 @@ QFont Font(const QString& face, int pixels, bool bold)
 }
 
 // What Qt draws for the text, as QLabel draws a left- and top-aligned caption.
-QImage QtDrawn(const QString& text, const QFont& font, QSize size)
+QImage QtDrawn(const QString& text, const QFont& font, QSize size, const QColor& colour = kYellow)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(kGreen);
     QPainter painter(&image);
     painter.setFont(font);
-    painter.setPen(kYellow);
+    painter.setPen(colour);
     painter.drawText(QRect(QPoint(0, 0), size), Qt::AlignLeft | Qt::AlignTop, text);
     return image;
 }
@@ -110,6 +113,28 @@ INSTANTIATE_TEST_SUITE_P(
                       Sequence{"Reading", u"宋体"_s, 19, true, {u"1"_s, u"3"_s, u"15"_s, u"中距离模式"_s, u"55ms"_s, u"3"_s}},
                       Sequence{"Count", u"MS Sans Serif"_s, 16, true, {u"0"_s, u"8"_s, u"1440"_s, u"-5"_s, u"172800"_s}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Glyphs are kept in the colour they were first drawn in: a caption in
+// another colour, and back, must show that colour, not the kept one.
+TEST(CaptionPainter, DrawsEachCaptionInItsOwnColour)
+{
+    for (const int pixels : {96, 19}) {
+        const QFont font = Font(u"宋体"_s, pixels, true);
+        CaptionPainter text;
+        for (const QColor& colour : {kYellow, QColor(255, 0, 0), kYellow}) {
+            const QString caption = u"1234"_s;
+            const QSize size(QFontMetrics(font).horizontalAdvance(caption) + 8, QFontMetrics(font).height() + 4);
+            QImage drawn(size, QImage::Format_RGB32);
+            drawn.fill(kGreen);
+            QPainter painter(&drawn);
+            ASSERT_TRUE(text.Draw(painter, {0, 0}, caption, font, colour));
+            painter.end();
+            EXPECT_LE(Difference(drawn, QtDrawn(caption, font, size, colour)),
+                      pixels > kLargestCachedGlyph ? kRounding : 0)
+                << pixels << " " << colour.name().toStdString();
+        }
+    }
+}
 
 // What is no plain line, and large glyphs on a painter whose device pixels
 // are not the images' own, are left to QLabel.
@@ -185,6 +210,44 @@ TEST(TLabel, ShowsEachCaptionAsQLabelWould)
                             QFontMetrics(label.font()).height()));
             EXPECT_LE(Difference(label.grab().toImage(), reference.grab().toImage()), kRounding)
                 << pixels << " " << caption.toStdString();
+        }
+    }
+}
+
+// A caption of as many digits as the last is repainted only where its
+// digits differ: after each caption the screen must show what a label given
+// that caption at once shows, in the distance's font, a reading's and a
+// count's.
+TEST(TLabel, ShowsOnScreenEachCaptionInTurn)
+{
+    const struct {
+        QString face;
+        int pixels;
+    } fonts[] = {{u"宋体"_s, 96}, {u"宋体"_s, 19}, {u"MS Sans Serif"_s, 16}};
+    for (const auto& [face, pixels] : fonts) {
+        QWidget panel;
+        QPalette green = panel.palette();
+        green.setColor(QPalette::Window, kGreen);
+        green.setColor(QPalette::WindowText, kYellow);
+        panel.setPalette(green);
+        panel.setAutoFillBackground(true);
+        panel.setFont(Font(face, pixels, true));
+        panel.resize(500, 150);
+        TLabel label(&panel);
+        label.move(10, 10);
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        for (const QString& caption : {u"1234"_s, u"1235"_s, u"1295"_s, u"9295"_s, u"1111"_s, u"1118"_s, u"8888"_s,
+                                       u"0000"_s, u"12345"_s, u"12346"_s, u"99"_s, u"7"_s, u"1"_s}) {
+            label.setText(caption);
+            for (int pass = 0; pass < 3; ++pass)
+                QApplication::processEvents();
+            const QImage shown =
+                panel.screen()->grabWindow(panel.winId(), label.x(), label.y(), label.width(), label.height()).toImage();
+            TLabel fresh(&panel);
+            fresh.setText(caption);
+            EXPECT_EQ(shown.convertToFormat(QImage::Format_RGB32), fresh.grab().toImage().convertToFormat(QImage::Format_RGB32))
+                << face.toStdString() << " " << pixels << " " << caption.toStdString();
         }
     }
 }

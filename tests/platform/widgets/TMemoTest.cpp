@@ -1,11 +1,14 @@
+#include "platform/widgets/PlainGlyphs.h"
 #include "platform/widgets/TMemo.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -141,6 +144,106 @@ TEST_F(TMemoTest, ShowsItsTextAsThePlainEditorDoes)
     reference.setPlainText(memo.Text());
     QApplication::processEvents();
     EXPECT_TRUE(memo.viewport()->grab().toImage() == reference.viewport()->grab().toImage());
+}
+
+// Rows of hex text are drawn without shaping in a face that sets them alike
+// wherever they stand, others as Qt lays them out: each must show the pixels
+// of its row laid out by Qt where the view puts it, at the top, with the
+// first row's margin, and scrolled.
+TEST_F(TMemoTest, ShowsEachRowAsQtLaysItOut)
+{
+    const struct {
+        const char* name;
+        QString face;
+        int pixels;
+        bool bold;
+    } faces[] = {
+        {"a face without shaping", "Nimbus Sans", 16, false},
+        {"bold and larger", "Nimbus Sans", 20, true},
+        {"a face with shaping", "DejaVu Sans", 16, false},
+    };
+    for (const auto& f : faces) {
+        SCOPED_TRACE(f.name);
+        QFont font(f.face);
+        font.setPixelSize(f.pixels);
+        font.setBold(f.bold);
+        memo.setFont(font);
+        memo.clear();
+        for (int batch = 0; batch < 300; ++batch)
+            memo.ReplaceSel(Groups(batch * 5, 1 + batch % 11) + (batch % 7 == 6 ? "\r\n" : "")
+                            + (batch % 50 == 3 ? "typed, not hex\r\n" : ""));
+        for (const int top : {0, 1, 40}) {
+            memo.verticalScrollBar()->setValue(top);
+            QApplication::processEvents();
+            QImage expected(memo.viewport()->size(), QImage::Format_RGB32);
+            expected.fill(memo.palette().color(QPalette::Base));
+            QPainter painter(&expected);
+            painter.setPen(memo.palette().color(QPalette::Text));
+            qreal y = top == 0 ? 4 : 0;
+            for (qsizetype row = top; row < memo.rowCount() && y < expected.height(); ++row) {
+                QTextLayout layout(memo.rowText(row), font);
+                QTextOption option;
+                option.setWrapMode(QTextOption::NoWrap);
+                layout.setTextOption(option);
+                layout.beginLayout();
+                QTextLine line = layout.createLine();
+                line.setLeadingIncluded(true);
+                line.setLineWidth(1e6);
+                layout.endLayout();
+                layout.draw(&painter, QPointF(4, y));
+                y += line.height();
+            }
+            painter.end();
+            EXPECT_TRUE(memo.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32) == expected)
+                << "first row in view " << top;
+        }
+    }
+}
+
+// Where a face sets the characters alike wherever they stand, a text of them
+// gets the glyphs and places that Qt's layout gives it.
+TEST(PlainGlyphs, GiveTheGlyphsAndPlacesOfTheLayout)
+{
+    const auto layOut = [](const QString& text, const QFont& font) {
+        QTextLayout layout(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        return layout.glyphRuns();
+    };
+    const QString characters = "0123456789ABCDEF ";
+    const struct {
+        QString face;
+        int pixels;
+        bool bold;
+    } fonts[] = {{"DejaVu Sans", 16, false}, {"Nimbus Sans", 16, false}, {"Nimbus Sans", 20, true},
+                 {"Nimbus Roman", 17, false}, {"URW Gothic", 15, true}, {"Nimbus Mono PS", 16, false}};
+    int accepted = 0;
+    for (const auto& f : fonts) {
+        SCOPED_TRACE(f.face.toStdString() + " " + std::to_string(f.pixels));
+        QFont font(f.face);
+        font.setPixelSize(f.pixels);
+        font.setBold(f.bold);
+        const std::optional<PlainGlyphs> plain = PlainGlyphs::Of(characters, layOut(PlainGlyphs::Pairs(characters), font));
+        if (!plain)
+            continue;
+        ++accepted;
+        for (const QString text : {"5A 5A 15 03 04 D2 05 A7 ", "FF 00 ", " ", "E", "0123456789ABCDEF"}) {
+            const std::optional<QGlyphRun> run = plain->Run(text);
+            const QList<QGlyphRun> laidOut = layOut(text, font);
+            ASSERT_TRUE(run);
+            ASSERT_EQ(laidOut.size(), 1);
+            EXPECT_EQ(run->glyphIndexes(), laidOut[0].glyphIndexes()) << text.toStdString();
+            EXPECT_EQ(run->positions(), laidOut[0].positions()) << text.toStdString();
+        }
+        EXPECT_FALSE(plain->Run(u"5a")) << "a character not of the set";
+    }
+    EXPECT_GT(accepted, 0) << "no face here sets the characters without shaping";
 }
 
 TEST_F(TMemoTest, CopiesGiveTheTextWithItsLineBreaks)
@@ -364,7 +467,8 @@ TEST_F(TMemoTest, ScrollBarOnScreenFollowsTheText)
 
 // The view as last painted on the screen, beside a new memo given the same
 // text, selection, place and font: rows keep their layouts between paints,
-// and none may show a text, selection or font that is no longer its own.
+// rows still shown after a scroll keep their pixels, and none may show a
+// text, selection, font or place that is no longer its own.
 TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
@@ -399,6 +503,13 @@ TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
                   fresh.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32))
             << when;
     };
+    // From the first row's margin down past the view's end.
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        memo.ReplaceSel(Groups(i % 4, 8 + i % 3) + "\r\n");
+        memo.ScrollToBottom();
+        expectViewAsNew("a line added and painted");
+    }
     for (int i = 0; i < 40; ++i) {
         memo.ReplaceSel(Groups(i % 4, 8) + "\r\n");
         memo.ScrollToBottom();
@@ -407,6 +518,18 @@ TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
     const qsizetype lineStart = memo.Text().size() - 3 * 25;
     memo.setSelection(lineStart + 3, lineStart + 30);
     expectViewAsNew("a selection across rows");
+    QScrollBar* bar = memo.verticalScrollBar();
+    const struct {
+        const char* name;
+        int to;
+    } scrolls[] = {
+        {"a row up", bar->value() - 1}, {"rows up", bar->value() - 5}, {"to the top", 0},
+        {"a row down from the top", 1}, {"rows down", 7},              {"to the end", bar->maximum()},
+    };
+    for (const auto& scroll : scrolls) {
+        bar->setValue(scroll.to);
+        expectViewAsNew(scroll.name);
+    }
     memo.setSelection(lineStart + 6, lineStart + 6);
     expectViewAsNew("the selection gone");
     memo.ReplaceSel("5A 5A ");
@@ -417,6 +540,37 @@ TEST_F(TMemoTest, ViewOnScreenFollowsEachEdit)
     larger.setPixelSize(20);
     memo.setFont(larger);
     expectViewAsNew("another font");
+}
+
+// An insertion shows the caret and blinks it again from there, at the
+// flash time set while the log has the focus; none blinks it not at all.
+TEST_F(TMemoTest, CaretBlinksAtTheFlashTimeOfTheMoment)
+{
+    memo.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&memo));
+    memo.setFocus();
+    const int saved = QApplication::cursorFlashTime();
+    const QRect firstRow(0, 0, memo.viewport()->width(), 27);
+    const struct {
+        const char* name;
+        int flashTime;
+        bool blinks;
+    } cases[] = {{"blinking", 200, true}, {"steady", 0, false}, {"blinking again", 300, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::setCursorFlashTime(c.flashTime);
+        memo.ReplaceSel("5A ");
+        const QImage shown = memo.viewport()->grab(firstRow).toImage();
+        bool hidden = false;
+        QElapsedTimer waited;
+        waited.start();
+        while (!hidden && waited.elapsed() < 600) {
+            QTest::qWait(20);
+            hidden = memo.viewport()->grab(firstRow).toImage() != shown;
+        }
+        EXPECT_EQ(hidden, c.blinks);
+    }
+    QApplication::setCursorFlashTime(saved);
 }
 
 TEST_F(TMemoTest, ClearEmptiesTheLogForTheNextInsertion)
