@@ -216,7 +216,7 @@ void TChart::MarkForRedraw()
 void TChart::Redraw()
 {
     // The plot is drawn when it is painted (see ChartPlot), prepared then.
-    plot_->update();
+    static_cast<ChartPlot*>(plot_)->UpdateChangingPart();
 }
 
 void TChart::PrepareReplot()

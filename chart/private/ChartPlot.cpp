@@ -2,6 +2,7 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QFontMetrics>
 #include <QPaintEvent>
 
 namespace {
@@ -25,14 +26,19 @@ void ChartPlot::paintEvent(QPaintEvent* event)
     if (!qFuzzyCompare(bufferDevicePixelRatio(), devicePixelRatioF()))
         setBufferDevicePixelRatio(devicePixelRatioF());
     emit beforeReplot();
+    const QRect changing = ChangingPart();
     LayOut();
-    if ((QRegion(rect()) - event->region()).isEmpty()) {
+    // Should the plot area move up or down, what lay above it is painted too.
+    if (ChangingPart() != changing && !(QRegion(rect()) - event->region()).isEmpty())
+        update();
+    if ((QRegion(ChangingPart()) - event->region()).isEmpty()) {
         QCPPainter painter(this);
         Draw(&painter);
     } else {
-        // Clipped to a part (where the zoom's rubber band was), the line's
-        // antialiased edges come out a little different from the whole
-        // drawing: the whole is drawn aside and the part copied.
+        // Clipped to a part that cuts the plot area (where the zoom's rubber
+        // band was), the line's antialiased edges come out a little
+        // different from the whole drawing: the whole is drawn aside and the
+        // part copied.
         const qreal ratio = devicePixelRatioF();
         QImage whole(size() * ratio, QImage::Format_RGB32);
         whole.setDevicePixelRatio(ratio);
@@ -49,6 +55,22 @@ void ChartPlot::resizeEvent(QResizeEvent*)
     // The widget is painted anew after a resize; QCustomPlot's own handler
     // would also replot into a paint buffer that is never shown.
     setViewport(rect());
+}
+
+void ChartPlot::UpdateChangingPart()
+{
+    update(ChangingPart());
+}
+
+QRect ChartPlot::ChangingPart() const
+{
+    // Not laid out yet: all of it.
+    const QRect area = axisRect()->rect();
+    if (area.isEmpty())
+        return rect();
+    // A label at the top tick reaches half its height above the area.
+    const int top = area.top() - QFontMetrics(yAxis->tickLabelFont()).height();
+    return QRect(0, top, width(), height() - top);
 }
 
 void ChartPlot::LayOut()

@@ -17,11 +17,17 @@ class ChartPlot : public QCustomPlot {
 public:
     ChartPlot(QColor top, QColor bottom, QWidget* parent);
 
+    // Paints again what a change of the bounds or the points can change:
+    // everything from the top of the left axis' labels down. The title and
+    // the gradient above stay as painted.
+    void UpdateChangingPart();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QRect ChangingPart() const;
     void LayOut();
     void Draw(QCPPainter* painter);
 
