@@ -146,5 +146,5 @@ void ChartMouse::Apply(const Bounds& bounds)
     horizontal_.SetBounds(std::min(bounds.xMin, bounds.xMax), std::max(bounds.xMin, bounds.xMax));
     vertical_.SetBounds(std::min(bounds.yMin, bounds.yMax), std::max(bounds.yMin, bounds.yMax));
     // What the operator does shows at once, each animation step included.
-    plot_->replot(QCustomPlot::rpQueuedReplot);
+    plot_->update();
 }

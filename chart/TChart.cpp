@@ -152,7 +152,7 @@ void TChart::ApplySettings()
     plot_->plotLayout()->addElement(0, 0, title);
     plot_->plotLayout()->setAutoMargins(QCP::msNone);
     // Nothing is drawn on the overlay; as a layer of its own it would cost a
-    // second paint buffer to clear and lay over the first at every redraw.
+    // replot() a second paint buffer.
     plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     // The back wall: framed, not filled, so the gradient shows through.
@@ -215,7 +215,8 @@ void TChart::MarkForRedraw()
 
 void TChart::Redraw()
 {
-    plot_->replot();
+    // The plot is drawn when it is painted (see ChartPlot), prepared then.
+    static_cast<ChartPlot*>(plot_)->UpdateChangingPart();
 }
 
 void TChart::PrepareReplot()

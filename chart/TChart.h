@@ -23,8 +23,9 @@ class QCustomPlot;
 // for every change made meanwhile; the timer runs out at once (after the
 // events already queued) when the last redraw is an interval (33 ms) ago,
 // otherwise when the interval is over. So a stream of points is drawn at
-// display rate, not per point, and a lone point shows at once. A redraw
-// costs what the visible range costs; it starts from a copy of the gradient
+// display rate, not per point, and a lone point shows at once. A redraw is a
+// paint of the plot, drawn straight onto the window (see ChartPlot); it
+// costs what the visible range costs and starts from a copy of the gradient
 // rendered once per size.
 class TChart : public QWidget {
     Q_OBJECT

@@ -8,6 +8,10 @@
 
 namespace {
 
+// Widths kept for the labels of the last scrolled bounds: the bottom axis'
+// upper bound comes back as its lower bound 199 points later.
+constexpr int kKeptWidths = 512;
+
 // The next step of the 1, 2, 5 sequence above step.
 double NextStep(double step)
 {
@@ -29,13 +33,12 @@ TChartTicker::TChartTicker(const QCPAxis* axis, double increment, int minorTickC
 
 double TChartTicker::getTickStep(const QCPRange& range)
 {
-    const QFontMetrics metrics(axis_->tickLabelFont());
     const bool vertical = axis_->orientation() == Qt::Vertical;
     // Room one label takes along the axis, with a tenth of it kept free
     // toward its neighbour.
-    const int labelSize = vertical ? metrics.height()
-                                   : std::max(metrics.horizontalAdvance(FormatAxisLabel(range.lower)),
-                                              metrics.horizontalAdvance(FormatAxisLabel(range.upper)));
+    const int labelSize = vertical ? QFontMetrics(axis_->tickLabelFont()).height()
+                                   : std::max(LabelWidth(FormatAxisLabel(range.lower)),
+                                              LabelWidth(FormatAxisLabel(range.upper)));
     const double labelRoom = labelSize * 1.1;
     const int pixels = std::max(1, vertical ? axis_->axisRect()->height() : axis_->axisRect()->width());
     const double smallest = range.size() * labelRoom / pixels;
@@ -46,6 +49,23 @@ double TChartTicker::getTickStep(const QCPRange& range)
     while (step < smallest)
         step = NextStep(step);
     return step;
+}
+
+int TChartTicker::LabelWidth(const QString& text)
+{
+    // Laying out a text costs more than the rest of the ticks.
+    if (measuredFont_ != axis_->tickLabelFont()) {
+        widths_.clear();
+        measuredFont_ = axis_->tickLabelFont();
+    }
+    const auto kept = widths_.constFind(text);
+    if (kept != widths_.cend())
+        return *kept;
+    if (widths_.size() >= kKeptWidths)
+        widths_.clear();
+    const int width = QFontMetrics(measuredFont_).horizontalAdvance(text);
+    widths_.insert(text, width);
+    return width;
 }
 
 int TChartTicker::getSubTickCount(double)

@@ -2,6 +2,8 @@
 
 #include <qcustomplot.h>
 
+#include <QFont>
+#include <QHash>
 #include <QString>
 
 // The pack's axis labels: steps of 1, 2 and 5 times a power of ten, starting
@@ -22,9 +24,13 @@ protected:
     QString getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision) override;
 
 private:
+    int LabelWidth(const QString& text);
+
     const QCPAxis* axis_;
     double increment_;
     int minorTickCount_;
+    QFont measuredFont_;
+    QHash<QString, int> widths_;
 };
 
 // A value as "#,##0.###" shows it: thousands separators, at most three

@@ -73,8 +73,14 @@ protected:
 
 TEST_F(ChartMouseTest, DragTowardTheLowerRightZoomsInEightSteps)
 {
+    // Redraws before the first step (where the rubber band was) show the old bounds.
+    const double before = chart.BottomAxis().Minimum();
     std::vector<double> shown;
-    QObject::connect(plot(), &QCustomPlot::afterReplot, plot(), [&] { shown.push_back(plot()->xAxis->range().lower); });
+    QObject::connect(plot(), &QCustomPlot::afterReplot, plot(), [&] {
+        const double lower = plot()->xAxis->range().lower;
+        if (!shown.empty() || lower != before)
+            shown.push_back(lower);
+    });
 
     Drag(Qt::LeftButton, At(50, 8), At(100, 2));
     WaitForBounds({50, 100, 2, 8}, XPixel(), YPixel());

@@ -152,12 +152,33 @@ INSTANTIATE_TEST_SUITE_P(Table, LeftAxisLabels,
                          ::testing::Values(StepCase{0, 0.4, 0.1}, StepCase{100, 101, 0.1}, StepCase{0, 10, 1},
                                            StepCase{0, 1000, 100}, StepCase{199, 207, 1}, StepCase{0, 10000, 1000}));
 
-TEST_F(ChartSettings, LabelsUseTheFormat)
+class BottomAxisLabels : public ChartFixture, public ::testing::WithParamInterface<StepCase> {};
+
+// The step is the smallest of 1, 2 and 5 times a power of ten at which the
+// wider bound's label, with a tenth more, fits between two ticks, also when
+// the same bounds come back after others (label widths are kept).
+TEST_P(BottomAxisLabels, StepIsTheSmallestAtWhichTheBoundsLabelsFit)
 {
-    chart.BottomAxis().SetMaximum(1199);
-    chart.BottomAxis().SetMinimum(1000);
-    chart.LeftAxis().SetMaximum(0.4);
-    Settle();
-    EXPECT_TRUE(chart.Plot()->xAxis->tickVectorLabels().contains("1,000"));
-    EXPECT_EQ(chart.Plot()->yAxis->tickVectorLabels(), QVector<QString>({"0", "0.1", "0.2", "0.3", "0.4"}));
+    const StepCase& c = GetParam();
+    for (const double shift : {0.0, 1000000.0, 0.0}) {
+        chart.BottomAxis().SetMaximum(std::max(chart.BottomAxis().Maximum(), c.maximum + shift));
+        chart.BottomAxis().SetMinimum(c.minimum + shift);
+        chart.BottomAxis().SetMaximum(c.maximum + shift);
+        Settle();
+        const QFontMetrics metrics(chart.Plot()->xAxis->tickLabelFont());
+        const double room = 1.1 * std::max(metrics.horizontalAdvance(FormatAxisLabel(c.minimum + shift)),
+                                           metrics.horizontalAdvance(FormatAxisLabel(c.maximum + shift)));
+        const double pixelsPerUnit = chart.Plot()->axisRect()->width() / (c.maximum - c.minimum);
+        const QVector<double> ticks = chart.Plot()->xAxis->tickVector();
+        ASSERT_GE(ticks.size(), 2);
+        const double step = ticks[1] - ticks[0];
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        const double smaller = step / (std::abs(mantissa - 5) < 1e-6 ? 2.5 : 2);
+        EXPECT_GE(step * pixelsPerUnit, room) << "shift " << shift;
+        EXPECT_LT(smaller * pixelsPerUnit, room) << "shift " << shift;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Table, BottomAxisLabels,
+                         ::testing::Values(StepCase{0, 199, 0}, StepCase{801, 1000, 0}, StepCase{1001, 1200, 0},
+                                           StepCase{0, 19.9, 0}));

@@ -36,6 +36,8 @@ TEST_F(WindowChart, PointsScrollTheBottomAxisAndScaleTheLeftAxis)
     ASSERT_EQ(form->Series1, &form->Chart1->Series());
     int redraws = 0;
     QObject::connect(form->Chart1->Plot(), &QCustomPlot::afterReplot, form->Chart1->Plot(), [&] { ++redraws; });
+    // The chart draws when it is painted, so it must be on the screen.
+    form->show();
     // The window's first redraw.
     ASSERT_TRUE(QTest::qWaitFor([&] { return redraws > 0; }, 2000));
     redraws = 0;
