@@ -25,6 +25,21 @@ QString Groups(int first, int count)
     return text;
 }
 
+// Lays a text out as one unwrapped line with its leading, as the log lays
+// out a row.
+QTextLine LayOutOneLine(QTextLayout& layout)
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line;
+}
+
 } // namespace
 
 // A memo set up like the window's hex log, and a plain editor beside it that
@@ -182,14 +197,7 @@ TEST_F(TMemoTest, ShowsEachRowAsQtLaysItOut)
             qreal y = top == 0 ? 4 : 0;
             for (qsizetype row = top; row < memo.rowCount() && y < expected.height(); ++row) {
                 QTextLayout layout(memo.rowText(row), font);
-                QTextOption option;
-                option.setWrapMode(QTextOption::NoWrap);
-                layout.setTextOption(option);
-                layout.beginLayout();
-                QTextLine line = layout.createLine();
-                line.setLeadingIncluded(true);
-                line.setLineWidth(1e6);
-                layout.endLayout();
+                const QTextLine line = LayOutOneLine(layout);
                 layout.draw(&painter, QPointF(4, y));
                 y += line.height();
             }
@@ -206,14 +214,7 @@ TEST(PlainGlyphs, GiveTheGlyphsAndPlacesOfTheLayout)
 {
     const auto layOut = [](const QString& text, const QFont& font) {
         QTextLayout layout(text, font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLeadingIncluded(true);
-        line.setLineWidth(1e6);
-        layout.endLayout();
+        LayOutOneLine(layout);
         return layout.glyphRuns();
     };
     const QString characters = "0123456789ABCDEF ";
