@@ -151,8 +151,8 @@ void TChart::ApplySettings()
     plot_->plotLayout()->insertRow(0);
     plot_->plotLayout()->addElement(0, 0, title);
     plot_->plotLayout()->setAutoMargins(QCP::msNone);
-    // Nothing is drawn on the overlay; as a layer of its own it would cost a
-    // replot() a second paint buffer.
+    // Nothing is drawn on the overlay; as a buffered layer of its own it
+    // would give replot() a second paint buffer to fill.
     plot_->layer(QStringLiteral("overlay"))->setMode(QCPLayer::lmLogical);
 
     // The back wall: framed, not filled, so the gradient shows through.

@@ -1,9 +1,9 @@
 #include "chart/private/ChartPlot.h"
 
-#include <QLinearGradient>
-#include <QPainter>
 #include <QFontMetrics>
+#include <QLinearGradient>
 #include <QPaintEvent>
+#include <QPainter>
 
 namespace {
 
