@@ -268,7 +268,7 @@ Sensor FlatOut(std::size_t total)
     };
 }
 
-// A widget that draws a picture made once, as a chart's paint buffer is.
+// A widget that draws a picture made once, as the chart copies its gradient.
 class Picture : public QWidget {
 public:
     using QWidget::QWidget;

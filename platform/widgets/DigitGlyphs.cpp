@@ -1,5 +1,7 @@
 #include "platform/widgets/DigitGlyphs.h"
 
+#include "platform/widgets/PlainGlyphs.h"
+
 #include <QTextLayout>
 
 #include <algorithm>
@@ -18,10 +20,7 @@ QList<QGlyphRun> OneLineGlyphRuns(const QString& text, const QFont& font)
 
 std::optional<DigitGlyphs> DigitGlyphs::Of(const QFont& font)
 {
-    QString pairs;
-    for (char16_t a = u'0'; a <= u'9'; ++a)
-        for (char16_t b = u'0'; b <= u'9'; ++b)
-            pairs.append(QChar(a)).append(QChar(b));
+    const QString pairs = PlainGlyphs::Pairs(u"0123456789");
     const QList<QGlyphRun> runs = OneLineGlyphRuns(pairs, font);
     if (runs.size() != 1 || runs[0].glyphIndexes().size() != pairs.size())
         return std::nullopt;
