@@ -1,0 +1,497 @@
+#include "tests/platform/widgets/TMemoFixture.h"
+
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QStyleHints>
+
+#include <deque>
+#include <functional>
+#include <random>
+#include <sstream>
+
+// The memo and the plain editor beside it, driven by one seeded random run
+// of what an operator and the log do: after every step both must hold the
+// same text, caret, selection and rows.
+//
+// Left out, as the classic memo means them to differ from Qt's editor:
+// - Tab moves the focus on; the memo takes no tabs from the keyboard.
+// - Up on the first row and Down on the last leave the caret where it is.
+// - Undo takes back the last step only, and there is no redo.
+// - Shift+Enter breaks the line as Enter does; Qt's editor puts a line
+//   separator inside the paragraph.
+// - A third click selects nothing more; Qt's editor selects the line.
+// - After a double-click, Shift+click extends the selection to where it
+//   points; Qt's editor extends it by whole words until a click elsewhere.
+// - A drag starting in the selection selects anew; Qt's editor drags the
+//   selected text away.
+// - The page keys move the view and the caret by the rows the view shows
+//   whole; Qt's editor moves them by the view's height in pixels and first
+//   brings the caret into view. After a page key the reference takes the
+//   memo's caret and selection, and the vertical keys wait until the caret
+//   moves across again, as where they aim is then lost.
+// - A click below the last row, or in the margin above the first, puts the
+//   caret in that row under the pointer; Qt's editor puts it at the end of
+//   the text or the start of the row. Clicks here land on rows.
+
+namespace {
+
+// Step kinds whose behaviour the memo has yet to learn, generated once it
+// has: input-method commits that replace text before the caret, and drags
+// held below or above the view, which scroll it on.
+struct {
+    bool replacingCommits = false;
+    bool dragsBeyondTheView = false;
+} constexpr Generated;
+
+// The text the log must not outgrow, so that each comparison stays cheap.
+constexpr qsizetype MaxText = 2500;
+
+struct State {
+    QString text;
+    qsizetype anchor = 0;
+    qsizetype position = 0;
+    QStringList rows;
+    QString clipboard;
+
+    bool operator==(const State&) const = default;
+};
+
+std::string Shown(const QString& text)
+{
+    QString shown = text;
+    shown.replace(u'\\', u"\\\\"_qs).replace(u'\n', u"\\n"_qs).replace(u'\t', u"\\t"_qs).replace(u'\r', u"\\r"_qs);
+    return shown.toStdString();
+}
+
+std::string Described(const State& state)
+{
+    std::ostringstream out;
+    out << "  text (" << state.text.size() << "): \"" << Shown(state.text) << "\"\n"
+        << "  anchor " << state.anchor << ", position " << state.position << "\n"
+        << "  clipboard \"" << Shown(state.clipboard) << "\"\n  rows:\n";
+    for (qsizetype i = 0; i < state.rows.size(); ++i)
+        out << "    " << i << " \"" << Shown(state.rows[i]) << "\"\n";
+    return out.str();
+}
+
+// What a mouse does to a viewport, at a row in view and an x.
+struct MouseEvent {
+    enum Kind { Press, Move, Release, DoubleClick } kind;
+    qsizetype row;
+    int x;
+    Qt::KeyboardModifiers modifiers;
+};
+
+} // namespace
+
+class TMemoDifferentialTest : public TMemoTest {
+protected:
+    void SetUp() override
+    {
+        TMemoTest::SetUp();
+        // A click after a double-click is a third click only this long.
+        savedDoubleClick_ = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
+        ASSERT_EQ(memo.viewport()->size(), reference.viewport()->size());
+    }
+
+    void TearDown() override { QGuiApplication::styleHints()->setMouseDoubleClickInterval(savedDoubleClick_); }
+
+    State MemoState() const
+    {
+        return {memo.Text(), memo.anchor(), memo.position(), Rows(), QGuiApplication::clipboard()->text()};
+    }
+
+    State ReferenceState()
+    {
+        const QTextCursor cursor = reference.textCursor();
+        return {reference.toPlainText(), cursor.anchor(), cursor.position(), ReferenceLines(),
+                QGuiApplication::clipboard()->text()};
+    }
+
+    // Runs steps from seed; false with the report on the first difference.
+    void Run(unsigned seed, int steps)
+    {
+        rng_.seed(seed);
+        doubleClicked_ = false;
+        aimLost_ = false;
+        memo.clear();
+        reference.clear();
+        memo.resize(633, 177);
+        reference.resize(633, 177);
+        QApplication::processEvents();
+        std::deque<std::string> tail;
+        for (int step = 0; step < steps; ++step) {
+            std::string what;
+            std::function<void(QAbstractScrollArea&)> act;
+            pageKey_ = false;
+            Generate(what, act);
+            tail.push_back(what);
+            if (tail.size() > 16)
+                tail.pop_front();
+            // The memo first, then the reference from the same view.
+            const int top = memo.verticalScrollBar()->value();
+            act(memo);
+            const State memoState = MemoState();
+            reference.verticalScrollBar()->setValue(top);
+            act(reference);
+            QTextCursor cursor = reference.textCursor();
+            if (pageKey_ && (cursor.anchor() != memo.anchor() || cursor.position() != memo.position())) {
+                cursor.setPosition(int(memo.anchor()));
+                cursor.setPosition(int(memo.position()), QTextCursor::KeepAnchor);
+                reference.setTextCursor(cursor);
+                // Where Up and Down aim is known again once the caret moves
+                // across.
+                aimLost_ = true;
+            }
+            const State referenceState = ReferenceState();
+            if (memoState == referenceState)
+                continue;
+            std::ostringstream steps;
+            for (const std::string& s : tail)
+                steps << "  " << s << "\n";
+            FAIL() << "seed " << seed << ", step " << step << " differs; the last steps:\n"
+                   << steps.str() << "memo:\n"
+                   << Described(memoState) << "reference:\n"
+                   << Described(referenceState);
+            return;
+        }
+    }
+
+    int Random(int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng_); }
+
+    template <typename T>
+    const T& Pick(std::initializer_list<T> items)
+    {
+        return items.begin()[Random(0, int(items.size()) - 1)];
+    }
+
+    QString RandomText(QStringView characters, int from, int to)
+    {
+        QString text;
+        for (int n = Random(from, to); n > 0; --n)
+            text += characters[Random(0, int(characters.size()) - 1)];
+        return text;
+    }
+
+    // A row the memo shows whole, and an x anywhere across the view.
+    std::pair<qsizetype, int> RandomPlace()
+    {
+        const int top = memo.verticalScrollBar()->value();
+        const int whole = int((memo.viewport()->height() - 9) / QFontMetricsF(memo.font()).lineSpacing());
+        const qsizetype last = std::min<qsizetype>(memo.rowCount() - 1, top + std::max(1, whole) - 1);
+        return {Random(top, int(last)), Random(0, memo.viewport()->width() - 1)};
+    }
+
+    // Where a viewport shows row at x: the middle of the row the memo shows
+    // there, or of the line the reference lays out for it. Both lay out a
+    // row alike across; they need not place it at the same height.
+    QPoint Point(QAbstractScrollArea& edit, qsizetype row, int x)
+    {
+        if (&edit == &memo) {
+            const int top = memo.verticalScrollBar()->value();
+            const qreal height = QFontMetricsF(memo.font()).lineSpacing();
+            return {x, int((top == 0 ? 4 : 0) + (qreal(row - top) + 0.5) * height)};
+        }
+        QTextCursor cursor(reference.document());
+        cursor.setPosition(int(RowStart(row)));
+        return {x, reference.cursorRect(cursor).center().y()};
+    }
+
+    qsizetype RowStart(qsizetype row) const
+    {
+        const QString text = memo.Text();
+        qsizetype start = 0;
+        for (qsizetype r = 0; r < row; ++r) {
+            start += memo.rowText(r).size();
+            if (start < text.size() && text[start] == u'\n')
+                ++start;
+        }
+        return start;
+    }
+
+    void Generate(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        if (memo.Text().size() > MaxText) {
+            what = "Ctrl+A, Delete";
+            act = [](QAbstractScrollArea& edit) {
+                QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(&edit, Qt::Key_Delete);
+            };
+            return;
+        }
+        const int kind = Random(0, 99);
+        if (kind < 30)
+            Type(what, act);
+        else if (kind < 62)
+            Key(what, act);
+        else if (kind < 76)
+            Mouse(what, act);
+        else if (kind < 81)
+            InputMethod(what, act);
+        else if (kind < 87)
+            Clipboard(what, act);
+        else if (kind < 94)
+            Batch(what, act);
+        else if (kind < 96)
+            Resize(what, act);
+        else if (kind < 98 || !Generated.dragsBeyondTheView)
+            Scroll(what, act);
+        else
+            DragBeyondTheView(what, act);
+    }
+
+    void Type(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        aimLost_ = false;
+        const QString typed = RandomText(Pick<QStringView>({u"0123456789ABCDEF", u"abcxyzWW", u"    ", u"测距模式一般", u"-.,:_"}), 1, 1);
+        what = "type \"" + Shown(typed) + "\"";
+        const Qt::Key key = typed[0].unicode() < 0x80 ? Qt::Key(QTest::asciiToKey(char(typed[0].toUpper().unicode())))
+                                                      : Qt::Key_unknown;
+        act = [typed, key](QAbstractScrollArea& edit) { QTest::sendKeyEvent(QTest::Click, &edit, key, typed, {}); };
+    }
+
+    void Key(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        struct Named {
+            Qt::Key key;
+            const char* name;
+        };
+        const qsizetype row = RowOfCaret();
+        Named key;
+        do {
+            key = Pick<Named>({{Qt::Key_Return, "Enter"},
+                               {Qt::Key_Backspace, "Backspace"},
+                               {Qt::Key_Delete, "Delete"},
+                               {Qt::Key_Left, "Left"},
+                               {Qt::Key_Right, "Right"},
+                               {Qt::Key_Up, "Up"},
+                               {Qt::Key_Down, "Down"},
+                               {Qt::Key_Home, "Home"},
+                               {Qt::Key_End, "End"},
+                               {Qt::Key_PageUp, "PageUp"},
+                               {Qt::Key_PageDown, "PageDown"}});
+        } while ((key.key == Qt::Key_Up && row == 0) || (key.key == Qt::Key_Down && row == memo.rowCount() - 1)
+                 || (aimLost_ && key.key >= Qt::Key_Up && key.key <= Qt::Key_PageDown && key.key != Qt::Key_Right));
+        Qt::KeyboardModifiers modifiers = Pick<Qt::KeyboardModifiers>(
+            {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::ControlModifier | Qt::ShiftModifier});
+        if (key.key == Qt::Key_Return)
+            modifiers = Qt::NoModifier;
+        pageKey_ = (key.key == Qt::Key_PageUp || key.key == Qt::Key_PageDown) && !(modifiers & Qt::ControlModifier);
+        what = std::string(modifiers & Qt::ControlModifier ? "Ctrl+" : "") + (modifiers & Qt::ShiftModifier ? "Shift+" : "")
+               + key.name;
+        act = [key, modifiers](QAbstractScrollArea& edit) { QTest::keyClick(&edit, key.key, modifiers); };
+    }
+
+    // The row showing the caret: the next one where a row ends.
+    qsizetype RowOfCaret() const
+    {
+        qsizetype row = 0;
+        while (row + 1 < memo.rowCount() && memo.position() >= RowStart(row + 1))
+            ++row;
+        return row;
+    }
+
+    void Mouse(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        aimLost_ = false;
+        const auto [row, x] = RandomPlace();
+        const auto [toRow, toX] = RandomPlace();
+        const auto at = [](qsizetype row, int x) { return "row " + std::to_string(row) + " x " + std::to_string(x); };
+        std::vector<MouseEvent> events;
+        int kind = Random(0, 3);
+        if (kind == 1 && doubleClicked_)
+            kind = 0;
+        switch (kind) {
+        case 0:
+            what = "click at " + at(row, x);
+            events = {{MouseEvent::Press, row, x, {}}, {MouseEvent::Release, row, x, {}}};
+            // A press in the selection keeps the word a double-click chose.
+            doubleClicked_ = doubleClicked_ && memo.hasSelection();
+            break;
+        case 1:
+            what = "Shift+click at " + at(row, x);
+            events = {{MouseEvent::Press, row, x, Qt::ShiftModifier}, {MouseEvent::Release, row, x, Qt::ShiftModifier}};
+            break;
+        case 2:
+            what = "drag from " + at(row, x) + " to " + at(toRow, toX);
+            // A press in the selection would drag the text in Qt's editor.
+            if (memo.hasSelection())
+                events = {{MouseEvent::Press, row, x, {}}, {MouseEvent::Release, row, x, {}}};
+            doubleClicked_ = false;
+            events.insert(events.end(), {{MouseEvent::Press, row, x, {}},
+                                         {MouseEvent::Move, (row + toRow) / 2, (x + toX) / 2, {}},
+                                         {MouseEvent::Move, toRow, toX, {}},
+                                         {MouseEvent::Release, toRow, toX, {}}});
+            break;
+        default:
+            what = "double-click at " + at(row, x);
+            events = {{MouseEvent::DoubleClick, row, x, {}}};
+            doubleClicked_ = true;
+            break;
+        }
+        act = [this, events](QAbstractScrollArea& edit) {
+            for (const MouseEvent& e : events) {
+                const QPoint point = Point(edit, e.row, e.x);
+                switch (e.kind) {
+                case MouseEvent::Press:
+                    QTest::mousePress(edit.viewport(), Qt::LeftButton, e.modifiers, point);
+                    break;
+                case MouseEvent::Move:
+                    QTest::mouseMove(edit.viewport(), point);
+                    break;
+                case MouseEvent::Release:
+                    QTest::mouseRelease(edit.viewport(), Qt::LeftButton, e.modifiers, point);
+                    break;
+                case MouseEvent::DoubleClick:
+                    QTest::mouseDClick(edit.viewport(), Qt::LeftButton, e.modifiers, point);
+                    // Lets the time for a third click pass.
+                    QTest::qWait(30);
+                    break;
+                }
+            }
+        };
+    }
+
+    void InputMethod(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        const QString commit = RandomText(u"测距模式一般abc ", 1, 4);
+        QStringList preedits;
+        if (Random(0, 1) == 1)
+            for (int n = Random(1, 3); n > 0; --n)
+                preedits += RandomText(u"cejuli", n, n + 1);
+        int replaceFrom = 0;
+        int replaceLength = 0;
+        if (Generated.replacingCommits && Random(0, 2) == 0 && !memo.hasSelection()) {
+            // Characters before the caret in its line.
+            const QString before = memo.Text().left(memo.position());
+            const int inLine = int(before.size() - before.lastIndexOf(u'\n') - 1);
+            replaceLength = Random(0, std::min(inLine, 3));
+            replaceFrom = -Random(replaceLength, std::min(inLine, replaceLength + 2));
+        }
+        what = "input method: pre-edit \"" + Shown(preedits.join(u"\", \""_qs)) + "\", commit \"" + Shown(commit)
+               + "\" replacing " + std::to_string(replaceLength) + " from " + std::to_string(replaceFrom);
+        act = [=](QAbstractScrollArea& edit) {
+            for (const QString& preedit : preedits) {
+                QTextCharFormat underlined;
+                underlined.setFontUnderline(true);
+                QInputMethodEvent event(preedit, {{QInputMethodEvent::TextFormat, 0, int(preedit.size()), underlined},
+                                                  {QInputMethodEvent::Cursor, int(preedit.size()), 1, QVariant()}});
+                QApplication::sendEvent(&edit, &event);
+            }
+            QInputMethodEvent event;
+            event.setCommitString(commit, replaceFrom, replaceLength);
+            QApplication::sendEvent(&edit, &event);
+        };
+    }
+
+    void Clipboard(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        const int kind = Random(0, 4);
+        if (kind == 4) {
+            const QString text = RandomText(u"5A 03\r\n\r\n\t测x", 1, 30);
+            what = "Ctrl+V of \"" + Shown(text) + "\"";
+            act = [text](QAbstractScrollArea& edit) {
+                QGuiApplication::clipboard()->setText(text);
+                QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+            };
+            return;
+        }
+        const char key = "ACXV"[kind];
+        what = std::string("Ctrl+") + key;
+        act = [key](QAbstractScrollArea& edit) { QTest::keyClick(&edit, key, Qt::ControlModifier); };
+    }
+
+    void Batch(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        QString batch;
+        switch (Random(0, 3)) {
+        case 0:
+            batch = Groups(Random(0, 255), Random(1, 40)) + "\r\n";
+            break;
+        case 1:
+            batch = Groups(Random(0, 255), Random(1, 90));
+            break;
+        case 2:
+            batch = QString(Random(20, 140), u'W');
+            break;
+        default:
+            batch = RandomText(u"测距模式一般", 10, 80);
+            break;
+        }
+        what = "batch \"" + Shown(batch) + "\"";
+        act = [this, batch](QAbstractScrollArea& edit) {
+            if (&edit == &memo) {
+                memo.ReplaceSel(batch);
+                memo.ScrollToBottom();
+            } else {
+                reference.insertPlainText(batch);
+                reference.verticalScrollBar()->setValue(reference.verticalScrollBar()->maximum());
+            }
+        };
+    }
+
+    void Resize(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        const QSize size(Random(120, 900), Random(90, 400));
+        what = "resize to " + std::to_string(size.width()) + " x " + std::to_string(size.height());
+        act = [size](QAbstractScrollArea& edit) {
+            edit.resize(size);
+            QApplication::processEvents();
+        };
+    }
+
+    void Scroll(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        const int to = Random(0, memo.verticalScrollBar()->maximum());
+        what = "scroll to " + std::to_string(to);
+        act = [to](QAbstractScrollArea& edit) { edit.verticalScrollBar()->setValue(to); };
+    }
+
+    // A drag held below or above the view until the view has scrolled to
+    // the text's end or start.
+    void DragBeyondTheView(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
+    {
+        const auto [row, x] = RandomPlace();
+        const bool down = Random(0, 1) == 1;
+        const QPoint beyond(Random(0, memo.viewport()->width() - 1),
+                            down ? memo.viewport()->height() + Random(5, 40) : -Random(5, 40));
+        what = "drag from row " + std::to_string(row) + " x " + std::to_string(x) + " held " + (down ? "below" : "above")
+               + " the view at x " + std::to_string(beyond.x());
+        const bool clickFirst = memo.hasSelection();
+        act = [=, this](QAbstractScrollArea& edit) {
+            QWidget* view = edit.viewport();
+            const QPoint from = Point(edit, row, x);
+            if (clickFirst)
+                QTest::mouseClick(view, Qt::LeftButton, {}, from);
+            QTest::mousePress(view, Qt::LeftButton, {}, from);
+            QCursor::setPos(view->mapToGlobal(beyond));
+            QTest::mouseMove(view, beyond);
+            QScrollBar* bar = edit.verticalScrollBar();
+            if (!QTest::qWaitFor([&] { return bar->value() == (down ? bar->maximum() : 0); }, 10000))
+                ADD_FAILURE() << "the view did not scroll on";
+            // And a few more steps of the scrolling, which find the end.
+            QTest::qWait(300);
+            QTest::mouseRelease(view, Qt::LeftButton, {}, beyond);
+        };
+    }
+
+    std::mt19937 rng_;
+    bool pageKey_ = false;
+    bool aimLost_ = false;
+    // A double-click chose a word that Qt's editor extends by words.
+    bool doubleClicked_ = false;
+    int savedDoubleClick_ = 0;
+};
+
+TEST_F(TMemoDifferentialTest, EditsAsThePlainEditorDoes)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        Run(seed, 1000);
+        if (HasFailure())
+            return;
+    }
+}
+
+
+
