@@ -495,3 +495,75 @@ TEST_F(TMemoDifferentialTest, EditsAsThePlainEditorDoes)
 
 
 
+
+// The word keys, End and double-clicks on texts the random run seldom
+// builds: words longer than the view, long runs of separators and spaces,
+// ideographs, hex and line ends, from everywhere in them.
+TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
+{
+    const struct {
+        const char* name;
+        QString text;
+    } texts[] = {
+        {"words", u"ab cd ef"_qs},
+        {"hex lines", u"A5 5A 03 F8 \n5A A5\n\n03 F8"_qs},
+        {"a word wider than the view", QString(120, u'W') + u" x"_qs},
+        {"ideographs", QString(60, QChar(0x6D4B)) + u"\n"_qs + QString(3, QChar(0x8DDD))},
+        {"runs longer than a look at the line",
+         QString(1000, u'W') + u"  "_qs + QString(600, u'-') + QString(700, u' ') + u"a.b\n"_qs + QString(300, u'x')},
+    };
+    for (const auto& t : texts) {
+        SCOPED_TRACE(t.name);
+        memo.setPlainText(t.text);
+        reference.setPlainText(t.text);
+        memo.verticalScrollBar()->setValue(0);
+        reference.verticalScrollBar()->setValue(0);
+        const auto place = [&](qsizetype pos) {
+            memo.setSelection(pos, pos);
+            QTextCursor cursor = reference.textCursor();
+            cursor.setPosition(int(pos));
+            reference.setTextCursor(cursor);
+        };
+        const auto expectAlike = [&](const std::string& what) {
+            ASSERT_EQ(memo.Text(), reference.toPlainText()) << what;
+            ASSERT_EQ(memo.anchor(), reference.textCursor().anchor()) << what;
+            ASSERT_EQ(memo.position(), reference.textCursor().position()) << what;
+        };
+        const qsizetype size = t.text.size();
+        for (qsizetype from = 0; from <= size; from += 1 + from % 7 + size / 97) {
+            const struct {
+                const char* name;
+                Qt::Key key;
+                Qt::KeyboardModifiers modifiers;
+            } keys[] = {
+                {"Ctrl+Right", Qt::Key_Right, Qt::ControlModifier},
+                {"Ctrl+Left", Qt::Key_Left, Qt::ControlModifier},
+                {"Ctrl+Shift+Right", Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier},
+                {"Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier},
+                {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier},
+                {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier},
+                {"End", Qt::Key_End, {}},
+            };
+            for (const auto& k : keys) {
+                place(from);
+                QTest::keyClick(&memo, k.key, k.modifiers);
+                QTest::keyClick(&reference, k.key, k.modifiers);
+                expectAlike(std::string(k.name) + " from " + std::to_string(from));
+                if (memo.Text() != t.text) {
+                    memo.setPlainText(t.text);
+                    reference.setPlainText(t.text);
+                }
+            }
+        }
+        // Double-clicks across each row the view shows.
+        for (qsizetype row = 0; row < std::min<qsizetype>(memo.rowCount(), 6); ++row) {
+            for (int x = 2; x < memo.viewport()->width(); x += 37) {
+                memo.verticalScrollBar()->setValue(0);
+                reference.verticalScrollBar()->setValue(0);
+                QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, Point(memo, row, x));
+                QTest::mouseDClick(reference.viewport(), Qt::LeftButton, {}, Point(reference, row, x));
+                expectAlike("double-click on row " + std::to_string(row) + " at " + std::to_string(x));
+            }
+        }
+    }
+}
