@@ -31,7 +31,8 @@
 //   moves across again, as where they aim is then lost.
 // - A click below the last row, or in the margin above the first, puts the
 //   caret in that row under the pointer; Qt's editor puts it at the end of
-//   the text or the start of the row. Clicks here land on rows.
+//   the text or the start of the row. Clicks here land on rows, and a drag
+//   held beyond the view comes back onto a row to let go.
 
 namespace {
 
@@ -145,12 +146,13 @@ protected:
                 aimLost_ = true;
             }
             const State referenceState = ReferenceState();
-            if (memoState == referenceState)
+            if (memoState == referenceState && stuck_.empty())
                 continue;
             std::ostringstream steps;
             for (const std::string& s : tail)
                 steps << "  " << s << "\n";
-            FAIL() << "seed " << seed << ", step " << step << " differs; the last steps:\n"
+            FAIL() << "seed " << seed << ", step " << step << " differs" << (stuck_.empty() ? "" : ": " + stuck_)
+                   << "; the last steps:\n"
                    << steps.str() << "memo:\n"
                    << Described(memoState) << "reference:\n"
                    << Described(referenceState);
@@ -449,16 +451,19 @@ protected:
     }
 
     // A drag held below or above the view until the view has scrolled to
-    // the text's end or start.
+    // the text's end or start, then brought back onto the last or first row
+    // there to let go.
     void DragBeyondTheView(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
     {
         const auto [row, x] = RandomPlace();
         const bool down = Random(0, 1) == 1;
         const QPoint beyond(Random(0, memo.viewport()->width() - 1),
                             down ? memo.viewport()->height() + Random(5, 40) : -Random(5, 40));
+        const qsizetype end = down ? memo.rowCount() - 1 : 0;
         what = "drag from row " + std::to_string(row) + " x " + std::to_string(x) + " held " + (down ? "below" : "above")
                + " the view at x " + std::to_string(beyond.x());
         const bool clickFirst = memo.hasSelection();
+        doubleClicked_ = false;
         act = [=, this](QAbstractScrollArea& edit) {
             QWidget* view = edit.viewport();
             const QPoint from = Point(edit, row, x);
@@ -469,16 +474,21 @@ protected:
             QTest::mouseMove(view, beyond);
             QScrollBar* bar = edit.verticalScrollBar();
             if (!QTest::qWaitFor([&] { return bar->value() == (down ? bar->maximum() : 0); }, 10000))
-                ADD_FAILURE() << "the view did not scroll on";
+                stuck_ = &edit == &memo ? "the memo's view did not scroll on" : "the reference's view did not scroll on";
             // And a few more steps of the scrolling, which find the end.
             QTest::qWait(300);
-            QTest::mouseRelease(view, Qt::LeftButton, {}, beyond);
+            const QPoint back = Point(edit, end, beyond.x());
+            QCursor::setPos(view->mapToGlobal(back));
+            QTest::mouseMove(view, back);
+            QTest::mouseRelease(view, Qt::LeftButton, {}, back);
         };
     }
 
     std::mt19937 rng_;
     bool pageKey_ = false;
     bool aimLost_ = false;
+    // Why a step could not be done as generated.
+    std::string stuck_;
     // A double-click chose a word that Qt's editor extends by words.
     bool doubleClicked_ = false;
     int savedDoubleClick_ = 0;
