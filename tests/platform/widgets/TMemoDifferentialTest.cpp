@@ -110,12 +110,13 @@ protected:
                 QGuiApplication::clipboard()->text()};
     }
 
-    // Runs steps from seed; false with the report on the first difference.
+    // Runs steps from seed; fails with a report on the first difference.
     void Run(unsigned seed, int steps)
     {
         rng_.seed(seed);
         doubleClicked_ = false;
         aimLost_ = false;
+        stuck_.clear();
         memo.clear();
         reference.clear();
         memo.resize(633, 177);
@@ -163,7 +164,7 @@ protected:
     int Random(int from, int to) { return std::uniform_int_distribution<int>(from, to)(rng_); }
 
     template <typename T>
-    const T& Pick(std::initializer_list<T> items)
+    T Pick(std::initializer_list<T> items)
     {
         return items.begin()[Random(0, int(items.size()) - 1)];
     }
@@ -196,20 +197,22 @@ protected:
             return {x, int((top == 0 ? 4 : 0) + (qreal(row - top) + 0.5) * height)};
         }
         QTextCursor cursor(reference.document());
-        cursor.setPosition(int(RowStart(row)));
+        cursor.setPosition(int(RowStarts()[std::size_t(row)]));
         return {x, reference.cursorRect(cursor).center().y()};
     }
 
-    qsizetype RowStart(qsizetype row) const
+    // Where each row the memo shows starts.
+    std::vector<qsizetype> RowStarts() const
     {
         const QString text = memo.Text();
-        qsizetype start = 0;
-        for (qsizetype r = 0; r < row; ++r) {
-            start += memo.rowText(r).size();
+        std::vector<qsizetype> starts{0};
+        for (qsizetype row = 0; row + 1 < memo.rowCount(); ++row) {
+            qsizetype start = starts.back() + memo.rowText(row).size();
             if (start < text.size() && text[start] == u'\n')
                 ++start;
+            starts.push_back(start);
         }
-        return start;
+        return starts;
     }
 
     void Generate(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
@@ -288,10 +291,8 @@ protected:
     // The row showing the caret: the next one where a row ends.
     qsizetype RowOfCaret() const
     {
-        qsizetype row = 0;
-        while (row + 1 < memo.rowCount() && memo.position() >= RowStart(row + 1))
-            ++row;
-        return row;
+        const std::vector<qsizetype> starts = RowStarts();
+        return std::upper_bound(starts.begin(), starts.end(), memo.position()) - starts.begin() - 1;
     }
 
     void Mouse(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
