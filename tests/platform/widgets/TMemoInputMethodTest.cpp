@@ -1,4 +1,5 @@
 #include "platform/widgets/TMemo.h"
+#include "tests/platform/widgets/AsTheLog.h"
 
 #include <gtest/gtest.h>
 
@@ -64,15 +65,8 @@ class TMemoInputMethodTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (QAbstractScrollArea* edit : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&reference)}) {
-            QFont font = edit->font();
-            font.setPixelSize(16);
-            edit->setFont(font);
-            edit->resize(633, 177);
-            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            edit->show();
-        }
+        ShowAsTheLog(memo);
+        ShowAsTheLog(reference);
     }
 
     void SetText(const QString& text, int anchor, int caret)
@@ -280,13 +274,9 @@ TEST_F(TMemoInputMethodTest, BatchWhileComposingKeepsBoth)
 
     // As a memo with that text and caret, given the pre-edit afresh.
     TMemo fresh;
-    fresh.setFont(memo.font());
-    fresh.resize(memo.size());
-    fresh.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    fresh.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShowAsTheLog(fresh);
     fresh.setPlainText(memo.Text());
     fresh.setSelection(memo.position(), memo.position());
-    fresh.show();
     const QImage withoutPreedit = fresh.viewport()->grab().toImage();
     Send(&fresh, composing);
     EXPECT_EQ(Query(memo, Qt::ImCursorRectangle), Query(fresh, Qt::ImCursorRectangle));

@@ -1,5 +1,6 @@
 #include "platform/widgets/PlainGlyphs.h"
 #include "platform/widgets/TMemo.h"
+#include "tests/platform/widgets/AsTheLog.h"
 
 #include <gtest/gtest.h>
 
@@ -51,15 +52,8 @@ class TMemoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (QAbstractScrollArea* edit : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&reference)}) {
-            QFont font = edit->font();
-            font.setPixelSize(16);
-            edit->setFont(font);
-            edit->resize(633, 177);
-            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            edit->show();
-        }
+        ShowAsTheLog(memo);
+        ShowAsTheLog(reference);
     }
 
     // The text of every row the memo shows, from the first to the last.
