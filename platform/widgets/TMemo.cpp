@@ -27,6 +27,11 @@ constexpr int Margin = 4;
 // What a hex log is fed: rows of them are drawn without shaping.
 constexpr QStringView HexCharacters = u"0123456789ABCDEF ";
 
+// How much of the caret's line, either way, an input method is given, as
+// the plain text editor gives it the text before and after its cursor: an
+// endless stream's line would be copied whole at every caret move.
+constexpr qsizetype InputContext = 1024;
+
 // Line breaks of pasted or inserted text as the text keeps them.
 QString WithLineFeeds(const QString& text)
 {
@@ -173,6 +178,7 @@ void TMemo::paintEvent(QPaintEvent* event)
     const qsizetype selFrom = std::min(anchor_, caret_);
     const qsizetype selTo = std::max(anchor_, caret_);
     const qsizetype caretRow = hasFocus() && caretShown_ ? text_.RowOf(caret_) : -1;
+    const qsizetype preeditRow = preedit_.text.isEmpty() ? -1 : text_.RowOf(caret_);
     QTextCharFormat selected;
     selected.setBackground(palette().brush(QPalette::Highlight));
     selected.setForeground(palette().brush(QPalette::HighlightedText));
@@ -183,13 +189,14 @@ void TMemo::paintEvent(QPaintEvent* event)
     for (qsizetype row = RowAt(0); row <= RowAt(viewport()->height()); ++row) {
         const bool painted = row >= firstPainted && row <= lastPainted;
         const QString text = rowText(row);
-        std::shared_ptr<QTextLayout> layout = shownRows_.value(text);
+        std::shared_ptr<QTextLayout> layout = row == preeditRow ? nullptr : shownRows_.value(text);
         if (!layout) {
             if (!painted)
                 continue;
             // A new row of a log, unselected and without the caret.
             const qsizetype start = text_.RowStart(row);
-            const bool plain = row != caretRow && (selFrom >= text_.RowEnd(row) || selTo <= start);
+            const bool plain =
+                row != caretRow && row != preeditRow && (selFrom >= text_.RowEnd(row) || selTo <= start);
             if (const PlainGlyphs* glyphs = plain ? Plain() : nullptr) {
                 if (const std::optional<QGlyphRun> run = glyphs->Run(text)) {
                     painter.drawGlyphRun(QPointF(Margin, RowY(row)), *run);
@@ -199,21 +206,32 @@ void TMemo::paintEvent(QPaintEvent* event)
             layout = std::make_shared<QTextLayout>();
             // Keeps the shaped glyphs, which the layout throws away by default.
             layout->setCacheEnabled(true);
-            LayOutRow(row, *layout);
+            if (row == preeditRow)
+                LayOutCaretRow(*layout);
+            else
+                LayOutRow(row, *layout);
         }
-        shown.insert(text, layout);
+        if (row != preeditRow)
+            shown.insert(text, layout);
         if (!painted)
             continue;
         const qsizetype start = text_.RowStart(row);
         const qsizetype end = text_.RowEnd(row);
+        // The pre-edit stands at the caret, where a selection ends.
+        const int caretAt = int(caret_ - start);
+        const int preedit = row == preeditRow ? int(preedit_.text.size()) : 0;
         QList<QTextLayout::FormatRange> selection;
-        if (selFrom < end && selTo > start)
-            selection.append({int(std::max(selFrom, start) - start), int(std::min(selTo, end) - std::max(selFrom, start)),
-                              selected});
+        if (selFrom < end && selTo > start) {
+            int from = int(std::max(selFrom, start) - start);
+            int to = int(std::min(selTo, end) - start);
+            from += from >= caretAt ? preedit : 0;
+            to += to > caretAt ? preedit : 0;
+            selection.append({from, to - from, selected});
+        }
         const QPointF at(Margin, RowY(row));
         layout->draw(&painter, at, selection);
-        if (row == caretRow)
-            layout->drawCursor(&painter, at, int(caret_ - start));
+        if (row == caretRow && preedit_.cursorShown)
+            layout->drawCursor(&painter, at, caretAt + preedit_.cursor);
     }
     shownRows_ = std::move(shown);
 }
@@ -236,6 +254,7 @@ void TMemo::changeEvent(QEvent* event)
 
 void TMemo::scrollContentsBy(int, int dy)
 {
+    updateMicroFocus(Qt::ImCursorRectangle);
     // A log scrolled by a row per read keeps the pixels of the rows still
     // shown and paints only those scrolled in; once between two paints, as
     // scrolls that come faster than paints cost less painted together.
@@ -381,8 +400,56 @@ void TMemo::keyPressEvent(QKeyEvent* event)
 
 void TMemo::inputMethodEvent(QInputMethodEvent* event)
 {
-    if (!event->commitString().isEmpty())
-        InsertTyped(WithLineFeeds(event->commitString()));
+    // Taken as the plain text editor takes it: new input replaces the
+    // selection, then attributes set the pre-edit's look and caret.
+    const bool input = !event->commitString().isEmpty() || event->preeditString() != preedit_.text
+                       || event->replacementLength() > 0;
+    if (!input && event->attributes().isEmpty()) {
+        event->ignore();
+        return;
+    }
+    UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
+    if (input) {
+        if (!event->commitString().isEmpty() || event->replacementLength() > 0)
+            Commit(WithLineFeeds(event->commitString()), event->replacementStart(), event->replacementLength());
+        else
+            RemoveSelection();
+        preedit_.text = event->preeditString();
+    }
+    preedit_.cursor = int(preedit_.text.size());
+    preedit_.cursorShown = true;
+    QList<QTextLayout::FormatRange> formats;
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes()) {
+        if (attribute.type == QInputMethodEvent::Selection) {
+            const qsizetype start = LineStart(caret_) + attribute.start;
+            setSelection(start, start + attribute.length);
+        } else if (attribute.type == QInputMethodEvent::Cursor) {
+            preedit_.cursor = std::clamp(attribute.start, 0, int(preedit_.text.size()));
+            preedit_.cursorShown = attribute.length != 0;
+        } else if (attribute.type == QInputMethodEvent::TextFormat) {
+            QTextCharFormat format;
+            format.merge(qvariant_cast<QTextFormat>(attribute.value));
+            formats.append({attribute.start, attribute.length, format});
+        }
+    }
+    // The rest of the pre-edit gets the text's own format: the editor sets
+    // the pre-edit apart from the text around it, as a run of its own.
+    std::stable_sort(formats.begin(), formats.end(),
+                     [](const QTextLayout::FormatRange& a, const QTextLayout::FormatRange& b) { return a.start < b.start; });
+    preedit_.formats.clear();
+    int covered = 0;
+    for (const QTextLayout::FormatRange& range : formats) {
+        if (range.start > covered)
+            preedit_.formats.append({covered, range.start - covered, QTextCharFormat()});
+        preedit_.formats.append(range);
+        covered = range.start + range.length;
+    }
+    if (covered < preedit_.text.size())
+        preedit_.formats.append({covered, int(preedit_.text.size()) - covered, QTextCharFormat()});
+    if (!event->preeditString().isEmpty() || !event->commitString().isEmpty() || !event->attributes().isEmpty())
+        EnsureCaretVisible();
+    RestartBlink();
+    updateMicroFocus();
     event->accept();
 }
 
@@ -391,16 +458,34 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
     switch (query) {
     case Qt::ImEnabled:
         return true;
+    case Qt::ImReadOnly:
+        return false;
     case Qt::ImCursorRectangle:
         return CaretRect().translated(viewport()->pos());
+    // Positions count from the start of the caret's line.
     case Qt::ImCursorPosition:
-        return int(caret_ - text_.RowStart(text_.RowOf(caret_)));
+        return int(caret_ - LineStart(caret_));
     case Qt::ImAnchorPosition:
-        return int(std::clamp(anchor_ - text_.RowStart(text_.RowOf(caret_)), qsizetype(0), qsizetype(INT_MAX)));
+        return int(anchor_ - LineStart(caret_));
+    case Qt::ImAbsolutePosition:
+        return int(caret_);
     case Qt::ImSurroundingText:
-        return rowText(text_.RowOf(caret_));
+        return text_.Mid(LineStart(caret_), LineEnd(caret_));
     case Qt::ImCurrentSelection:
-        return selectedText();
+        return selectedText().replace(u'\n', QChar::ParagraphSeparator);
+    // Whole lines each way, up to the context's length.
+    case Qt::ImTextBeforeCursor: {
+        qsizetype from = LineStart(caret_);
+        while (from > 0 && caret_ - from < InputContext)
+            from = LineStart(from - 1);
+        return text_.Mid(from, caret_);
+    }
+    case Qt::ImTextAfterCursor: {
+        qsizetype to = LineEnd(caret_);
+        while (to < text_.size() && to - caret_ < InputContext)
+            to = LineEnd(to + 1);
+        return text_.Mid(caret_, to);
+    }
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
     default:
@@ -410,6 +495,13 @@ QVariant TMemo::inputMethodQuery(Qt::InputMethodQuery query) const
 
 void TMemo::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::LeftButton && !preedit_.text.isEmpty()) {
+        // The composition ends where it is before the caret goes; what the
+        // input method does not commit is dropped.
+        QGuiApplication::inputMethod()->commit();
+        preedit_ = Preedit();
+        UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
+    }
     const qsizetype pos = PositionAt(event->position().toPoint());
     if (event->button() == Qt::LeftButton) {
         MoveCaret(pos, event->modifiers() & Qt::ShiftModifier);
@@ -424,12 +516,23 @@ void TMemo::mousePressEvent(QMouseEvent* event)
 
 void TMemo::mouseMoveEvent(QMouseEvent* event)
 {
-    if (event->buttons() & Qt::LeftButton)
-        MoveCaret(PositionAt(event->position().toPoint()), true);
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    // The selection follows the pointer; off the view, a timer scrolls on.
+    dragAt_ = event->position().toPoint();
+    MoveCaret(PositionAt(dragAt_), true, false);
+    if (viewport()->rect().contains(dragAt_))
+        dragScroll_.stop();
+    else if (!dragScroll_.isActive())
+        dragScroll_.start(100, this);
 }
 
 void TMemo::mouseReleaseEvent(QMouseEvent* event)
 {
+    if (dragScroll_.isActive()) {
+        dragScroll_.stop();
+        EnsureCaretVisible();
+    }
     if (event->button() == Qt::LeftButton && hasSelection() && QGuiApplication::clipboard()->supportsSelection())
         QGuiApplication::clipboard()->setText(selectedText(), QClipboard::Selection);
 }
@@ -481,6 +584,10 @@ void TMemo::focusOutEvent(QFocusEvent* event)
 
 void TMemo::timerEvent(QTimerEvent* event)
 {
+    if (event->timerId() == dragScroll_.timerId()) {
+        DragScroll();
+        return;
+    }
     if (event->timerId() != blink_.timerId()) {
         QAbstractScrollArea::timerEvent(event);
         return;
@@ -498,6 +605,51 @@ void TMemo::Change(qsizetype from, qsizetype to, const QString& text, bool typed
     Apply(from, to, text);
 }
 
+void TMemo::ReplaceRange(qsizetype from, qsizetype to, const QString& text)
+{
+    const QString lines = WithLineFeeds(text);
+    // What the removal covered goes to its start; what stands at or after
+    // the insertion moves on by it.
+    const auto moved = [&](qsizetype pos) {
+        pos = pos > to ? pos - (to - from) : std::min(pos, from);
+        return pos >= from ? pos + lines.size() : pos;
+    };
+    const qsizetype anchor = moved(anchor_);
+    const qsizetype caret = moved(caret_);
+    Change(from, to, lines, false);
+    anchor_ = anchor;
+    caret_ = caret;
+    if (hasSelection())
+        viewport()->update();
+    RestartBlink();
+    updateMicroFocus();
+}
+
+void TMemo::Commit(const QString& text, qsizetype start, qsizetype length)
+{
+    const qsizetype selFrom = std::min(anchor_, caret_);
+    const qsizetype selTo = std::max(anchor_, caret_);
+    // The replaced characters in the text without the selection, then in
+    // the text as it is; what lies between them and the selection stays.
+    const qsizetype rest = text_.size() - (selTo - selFrom);
+    const qsizetype from = std::clamp<qsizetype>(selFrom + start, 0, rest);
+    const qsizetype to = std::clamp<qsizetype>(from + length, from, rest);
+    const qsizetype fromHere = from <= selFrom ? from : from + selTo - selFrom;
+    const qsizetype toHere = to < selFrom ? to : to + selTo - selFrom;
+    if (toHere < selFrom) {
+        Change(fromHere, selTo, text + text_.Mid(toHere, selFrom), true);
+    } else if (fromHere > selTo) {
+        // After the caret, which stays.
+        Change(selFrom, toHere, text_.Mid(selTo, fromHere) + text, true);
+        caret_ = anchor_ = selFrom;
+        RestartBlink();
+        updateMicroFocus();
+    } else {
+        Change(std::min(fromHere, selFrom), std::max(toHere, selTo), text, true);
+    }
+    EnsureCaretVisible();
+}
+
 void TMemo::Apply(qsizetype from, qsizetype to, const QString& text)
 {
     UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
@@ -510,6 +662,7 @@ void TMemo::Apply(qsizetype from, qsizetype to, const QString& text)
     UpdateRows(text_.firstChanged, rows == text_.RowCount() ? text_.endChanged : LLONG_MAX);
     UpdateScrollBar();
     RestartBlink();
+    updateMicroFocus();
 }
 
 void TMemo::InsertTyped(const QString& text)
@@ -526,7 +679,7 @@ void TMemo::RemoveSelection()
     EnsureCaretVisible();
 }
 
-void TMemo::MoveCaret(qsizetype to, bool select)
+void TMemo::MoveCaret(qsizetype to, bool select, bool show)
 {
     TMemoAccessNotes* notes = AccessNotes();
     UpdateRows(text_.RowOf(caret_), text_.RowOf(caret_) + 1);
@@ -536,10 +689,27 @@ void TMemo::MoveCaret(qsizetype to, bool select)
         anchor_ = caret_;
     if (hadSelection || hasSelection())
         viewport()->update();
-    EnsureCaretVisible();
+    if (show)
+        EnsureCaretVisible();
     RestartBlink();
+    updateMicroFocus();
     if (notes)
         notes->CaretMoved();
+}
+
+void TMemo::DragScroll()
+{
+    // As the plain text editor: the selection goes to the pointer, then the
+    // view moves a row, the sooner the further the pointer is off it.
+    MoveCaret(PositionAt(dragAt_), true, false);
+    const QRect view = viewport()->rect();
+    const int beyondY = std::max(dragAt_.y() - view.top(), view.bottom() - dragAt_.y()) - view.height();
+    const int beyondX = std::max(dragAt_.x() - view.left(), view.right() - dragAt_.x()) - view.width();
+    const int beyond = std::max({7, beyondX, beyondY});
+    dragScroll_.start(4900 / (beyond * beyond), this);
+    if (beyondY > 0)
+        verticalScrollBar()->triggerAction(dragAt_.y() < view.center().y() ? QAbstractSlider::SliderSingleStepSub
+                                                                           : QAbstractSlider::SliderSingleStepAdd);
 }
 
 void TMemo::EnsureCaretVisible()
@@ -739,6 +909,31 @@ void TMemo::LayOutLine(const QString& text, QTextLayout& layout) const
     layout.endLayout();
 }
 
+void TMemo::LayOutCaretRow(QTextLayout& layout) const
+{
+    const qsizetype row = text_.RowOf(caret_);
+    const int at = int(caret_ - text_.RowStart(row));
+    QList<QTextLayout::FormatRange> formats = preedit_.formats;
+    for (QTextLayout::FormatRange& range : formats)
+        range.start += at;
+    layout.setPreeditArea(at, preedit_.text);
+    layout.setFormats(formats);
+    LayOutRow(row, layout);
+}
+
+qsizetype TMemo::LineStart(qsizetype pos) const
+{
+    const qsizetype from = std::max<qsizetype>(0, pos - InputContext);
+    return from + text_.Mid(from, pos).lastIndexOf(u'\n') + 1;
+}
+
+qsizetype TMemo::LineEnd(qsizetype pos) const
+{
+    const qsizetype to = std::min(text_.size(), pos + InputContext);
+    const qsizetype at = text_.Mid(pos, to).indexOf(u'\n');
+    return at < 0 ? to : pos + at;
+}
+
 const PlainGlyphs* TMemo::Plain()
 {
     if (!plain_) {
@@ -757,13 +952,13 @@ qreal TMemo::CaretX() const
     return layout.lineAt(0).cursorToX(int(caret_ - text_.RowStart(row)));
 }
 
-QRect TMemo::CaretRect() const
+QRectF TMemo::CaretRect() const
 {
     const qsizetype row = text_.RowOf(caret_);
-    const int top = verticalScrollBar()->value();
-    if (row < top || row > top + VisibleRows())
-        return {};
-    return QRectF(Margin + CaretX() - 2, RowY(row), 5, rowHeight_).toAlignedRect();
+    QTextLayout layout;
+    LayOutCaretRow(layout);
+    const qreal x = layout.lineAt(0).cursorToX(int(caret_ - text_.RowStart(row)) + preedit_.cursor);
+    return QRectF(Margin + x, RowY(row), 1, rowHeight_);
 }
 
 QRect TMemo::CharRect(qsizetype pos) const

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QTextLayout>
 
 #include <QHash>
 
@@ -12,7 +13,6 @@
 #include <optional>
 #include <utility>
 
-class QTextLayout;
 class TMemoAccessNotes;
 
 // The classic multi-line edit control: plain text in which "\r\n" is a line
@@ -90,14 +90,36 @@ private:
         bool typed;
     };
 
+    // What an input method composes: shown at the caret, not part of the
+    // text.
+    struct Preedit {
+        QString text;
+        // Where the input method shows its caret in it, if at all.
+        int cursor = 0;
+        bool cursorShown = true;
+        // Over the pre-edit's characters, covering all of them.
+        QList<QTextLayout::FormatRange> formats;
+    };
+
     // Replaces the selection with text ('\n' line breaks), as the one step
     // undo takes back; typing goes on a typed step where it ended.
     void Change(qsizetype from, qsizetype to, const QString& text, bool typed);
+    // Replaces the text between from and to as a step undo takes back; the
+    // caret and the selection stay, moved with the text around them as a
+    // text cursor moves.
+    void ReplaceRange(qsizetype from, qsizetype to, const QString& text);
+    // An input method's commit: the selection goes, then text takes the
+    // place of length characters from start, counted from the caret.
+    void Commit(const QString& text, qsizetype start, qsizetype length);
     // Replaces the text between from and to; the caret ends after it.
     void Apply(qsizetype from, qsizetype to, const QString& text);
     void InsertTyped(const QString& text);
     void RemoveSelection();
-    void MoveCaret(qsizetype to, bool select);
+    // With show, scrolls the view to the caret; a drag leaves that to its
+    // timer.
+    void MoveCaret(qsizetype to, bool select, bool show = true);
+    // One tick of a drag held off the view.
+    void DragScroll();
     void EnsureCaretVisible();
     void UpdateWrap();
     void UpdateScrollBar();
@@ -119,10 +141,17 @@ private:
     // The row laid out on one line, as it is painted.
     void LayOutRow(qsizetype row, QTextLayout& layout) const;
     void LayOutLine(const QString& text, QTextLayout& layout) const;
+    // The caret's row with the pre-edit laid in at the caret.
+    void LayOutCaretRow(QTextLayout& layout) const;
+    // Where the caret's line starts and ends, looked for no further than
+    // an input method's context from pos.
+    qsizetype LineStart(qsizetype pos) const;
+    qsizetype LineEnd(qsizetype pos) const;
     // How the font sets a hex log's characters, where it needs no shaping.
     const PlainGlyphs* Plain();
     qreal CaretX() const;
-    QRect CaretRect() const;
+    // The caret's line in the viewport, in the pre-edit where that shows it.
+    QRectF CaretRect() const;
     // The box of the character at pos, in the viewport.
     QRect CharRect(qsizetype pos) const;
     // The notes for screen readers while one listens, none otherwise.
@@ -133,12 +162,16 @@ private:
     qsizetype anchor_ = 0;
     std::optional<Edit> undo_;
     qreal rowHeight_ = 1;
+    Preedit preedit_;
     // Where Up and Down keep the caret, across short rows.
     std::optional<qreal> goalX_;
     bool caretShown_ = false;
     // The view's pixels were moved by a scroll that no paint has followed.
     bool scrolledUnpainted_ = false;
     QBasicTimer blink_;
+    // Scrolls on while a drag holds the pointer off the view, at dragAt_.
+    QBasicTimer dragScroll_;
+    QPoint dragAt_;
     // The caret's blink period as it was when the focus came.
     int flashTime_ = 0;
     // Layouts of the rows last painted, by their text.

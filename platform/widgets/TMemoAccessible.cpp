@@ -295,8 +295,12 @@ void TMemoAccessible::insertText(int offset, const QString& text)
 
 void TMemoAccessible::replaceText(int startOffset, int endOffset, const QString& text)
 {
-    Memo()->setSelection(startOffset, endOffset);
-    Memo()->ReplaceSel(text);
+    // As Qt's editors do, with a cursor of its own: the operator's caret
+    // and selection stay.
+    TMemo* memo = Memo();
+    const qsizetype from = std::clamp<qsizetype>(std::min(startOffset, endOffset), 0, memo->text_.size());
+    const qsizetype to = std::clamp<qsizetype>(std::max(startOffset, endOffset), from, memo->text_.size());
+    memo->ReplaceRange(from, to, text);
 }
 
 TMemoAccessNotes::TMemoAccessNotes(TMemo* memo) : QObject(memo), memo_(memo), caret_(memo->caret_) {}

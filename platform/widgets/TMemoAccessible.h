@@ -10,8 +10,8 @@ class TMemo;
 
 // What a screen reader reads of a TMemo, as of any edit control: its text
 // with the memo's positions (a line break is one character), the caret and
-// the selection, the rows as its lines, and edits that go the way of
-// ReplaceSel, so undo takes them back like the operator's.
+// the selection, the rows as its lines, and edits that undo takes back like
+// the operator's and that leave the caret and the selection where they were.
 class TMemoAccessible : public QAccessibleWidget,
                         public QAccessibleTextInterface,
                         public QAccessibleEditableTextInterface {

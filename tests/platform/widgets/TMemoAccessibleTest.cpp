@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
 #include <QtGui/private/qguiapplication_p.h>
@@ -372,28 +373,73 @@ TEST_F(TMemoAccessibleTest, CharacterBoxesAreWhereTheMemoShowsThem)
     EXPECT_EQ(text->offsetAtPoint(shown.topLeft() - QPoint(5, 5)), -1) << "outside the memo";
 }
 
-TEST_F(TMemoAccessibleTest, EditsThroughTheInterfaceAreEditsOfTheMemo)
+// A screen reader edits with a cursor of its own, as in Qt's editors: the
+// operator's caret and selection stay where they were, moved along with the
+// text around them, and undo takes the edit back.
+TEST_F(TMemoAccessibleTest, EditsThroughTheInterfaceLeaveTheCaretAsQtsEditorsDo)
 {
+    QPlainTextEdit reference;
+    QAccessibleInterface* referenceAccess = QAccessible::queryAccessibleInterface(&reference);
+    QAccessibleEditableTextInterface* referenceEdit = referenceAccess->editableTextInterface();
     QAccessibleEditableTextInterface* edit = access->editableTextInterface();
-    const QString log = "5A 5A 15 03 04 D2 05 A7 \n";
+    ASSERT_NE(referenceEdit, nullptr);
+    const QString log = "5A 5A 15 03 04 D2 05 A7 \n5A 5A 15 03 ";
+    enum Op { Insert, Delete, Replace };
     struct Case {
         const char* name;
-        std::function<void()> act;
-        QString expected;
+        int anchor;
         int caret;
+        Op op;
+        int from;
+        int to;
+        QString text;
     };
     const Case cases[] = {
-        {"insert", [&] { edit->insertText(3, "7F "); }, "5A 7F 5A 15 03 04 D2 05 A7 \n", 6},
-        {"insert with CR LF", [&] { edit->insertText(24, "\r\n0A"); }, "5A 5A 15 03 04 D2 05 A7 \n0A\n", 27},
-        {"delete", [&] { edit->deleteText(0, 6); }, "15 03 04 D2 05 A7 \n", 0},
-        {"replace across the line break", [&] { edit->replaceText(21, 25, "B8"); }, "5A 5A 15 03 04 D2 05 B8", 23},
+        {"insert before the selection", 6, 12, Insert, 3, 3, "7F "},
+        {"insert at the selection's start", 6, 12, Insert, 6, 6, "7F "},
+        {"insert inside the selection", 6, 12, Insert, 9, 9, "7F "},
+        {"insert at the selection's end", 6, 12, Insert, 12, 12, "7F "},
+        {"insert after the selection", 6, 12, Insert, 18, 18, "7F "},
+        {"insert at a backward selection's ends", 12, 6, Insert, 6, 6, "7F "},
+        {"insert at the caret", 9, 9, Insert, 9, 9, "7F "},
+        {"insert after the caret", 9, 9, Insert, 30, 30, "7F "},
+        {"insert a line break before the caret", 30, 30, Insert, 3, 3, "\r\n0A "},
+        {"delete around the caret", 9, 9, Delete, 6, 12, ""},
+        {"delete into the selection", 6, 12, Delete, 3, 9, ""},
+        {"delete across the line break", 30, 30, Delete, 21, 27, ""},
+        {"replace up to the caret", 9, 9, Replace, 6, 9, "B8 "},
+        {"replace from the caret", 9, 9, Replace, 9, 12, "B8 "},
+        {"replace the selection", 6, 12, Replace, 6, 12, "B8"},
+        {"replace across the line break", 2, 2, Replace, 21, 27, "B8"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         memo.setPlainText(log);
-        c.act();
-        EXPECT_EQ(memo.Text(), c.expected);
-        EXPECT_EQ(text->cursorPosition(), c.caret);
+        memo.setSelection(c.anchor, c.caret);
+        reference.setPlainText(log);
+        QTextCursor cursor = reference.textCursor();
+        cursor.setPosition(c.anchor);
+        cursor.setPosition(c.caret, QTextCursor::KeepAnchor);
+        reference.setTextCursor(cursor);
+        for (QAccessibleEditableTextInterface* target : {edit, referenceEdit}) {
+            if (c.op == Insert)
+                target->insertText(c.from, c.text);
+            else if (c.op == Delete)
+                target->deleteText(c.from, c.to);
+            else
+                target->replaceText(c.from, c.to, c.text);
+        }
+        EXPECT_EQ(memo.Text(), reference.toPlainText());
+        EXPECT_EQ(text->cursorPosition(), reference.textCursor().position());
+        int start = -1;
+        int end = -1;
+        int expectedStart = -1;
+        int expectedEnd = -1;
+        text->selection(0, &start, &end);
+        referenceAccess->textInterface()->selection(0, &expectedStart, &expectedEnd);
+        EXPECT_EQ(text->selectionCount(), referenceAccess->textInterface()->selectionCount());
+        EXPECT_EQ(start, expectedStart);
+        EXPECT_EQ(end, expectedEnd);
         ASSERT_TRUE(memo.isUndoAvailable());
         memo.undo();
         EXPECT_EQ(memo.Text(), log) << "undo takes the edit back";

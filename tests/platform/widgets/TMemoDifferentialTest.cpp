@@ -1,6 +1,7 @@
 #include "tests/platform/widgets/TMemoFixture.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QStyleHints>
 
@@ -35,14 +36,6 @@
 //   held beyond the view comes back onto a row to let go.
 
 namespace {
-
-// Step kinds whose behaviour the memo has yet to learn, generated once it
-// has: input-method commits that replace text before the caret, and drags
-// held below or above the view, which scroll it on.
-struct {
-    bool replacingCommits = false;
-    bool dragsBeyondTheView = false;
-} constexpr Generated;
 
 // The text the log must not outgrow, so that each comparison stays cheap.
 constexpr qsizetype MaxText = 2500;
@@ -90,7 +83,8 @@ protected:
     void SetUp() override
     {
         TMemoTest::SetUp();
-        // A click after a double-click is a third click only this long.
+        // A click after a double-click is a third click only this long, so
+        // that a run waits for it seldom.
         savedDoubleClick_ = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         QGuiApplication::styleHints()->setMouseDoubleClickInterval(1);
         ASSERT_EQ(memo.viewport()->size(), reference.viewport()->size());
@@ -240,7 +234,7 @@ protected:
             Batch(what, act);
         else if (kind < 96)
             Resize(what, act);
-        else if (kind < 98 || !Generated.dragsBeyondTheView)
+        else if (kind < 99)
             Scroll(what, act);
         else
             DragBeyondTheView(what, act);
@@ -336,6 +330,7 @@ protected:
         act = [this, events](QAbstractScrollArea& edit) {
             for (const MouseEvent& e : events) {
                 const QPoint point = Point(edit, e.row, e.x);
+                LetThirdClickPass();
                 switch (e.kind) {
                 case MouseEvent::Press:
                     QTest::mousePress(edit.viewport(), Qt::LeftButton, e.modifiers, point);
@@ -348,12 +343,18 @@ protected:
                     break;
                 case MouseEvent::DoubleClick:
                     QTest::mouseDClick(edit.viewport(), Qt::LeftButton, e.modifiers, point);
-                    // Lets the time for a third click pass.
-                    QTest::qWait(30);
+                    doubleClickedAt_.start();
                     break;
                 }
             }
         };
+    }
+
+    // A press just after a double-click would be a third click.
+    void LetThirdClickPass()
+    {
+        if (doubleClickedAt_.isValid() && doubleClickedAt_.elapsed() < 40)
+            QTest::qWait(40);
     }
 
     void InputMethod(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
@@ -365,7 +366,7 @@ protected:
                 preedits += RandomText(u"cejuli", n, n + 1);
         int replaceFrom = 0;
         int replaceLength = 0;
-        if (Generated.replacingCommits && Random(0, 2) == 0 && !memo.hasSelection()) {
+        if (Random(0, 2) == 0 && !memo.hasSelection()) {
             // Characters before the caret in its line.
             const QString before = memo.Text().left(memo.position());
             const int inLine = int(before.size() - before.lastIndexOf(u'\n') - 1);
@@ -459,7 +460,7 @@ protected:
         const auto [row, x] = RandomPlace();
         const bool down = Random(0, 1) == 1;
         const QPoint beyond(Random(0, memo.viewport()->width() - 1),
-                            down ? memo.viewport()->height() + Random(5, 40) : -Random(5, 40));
+                            down ? memo.viewport()->height() + Random(30, 60) : -Random(30, 60));
         const qsizetype end = down ? memo.rowCount() - 1 : 0;
         what = "drag from row " + std::to_string(row) + " x " + std::to_string(x) + " held " + (down ? "below" : "above")
                + " the view at x " + std::to_string(beyond.x());
@@ -468,6 +469,7 @@ protected:
         act = [=, this](QAbstractScrollArea& edit) {
             QWidget* view = edit.viewport();
             const QPoint from = Point(edit, row, x);
+            LetThirdClickPass();
             if (clickFirst)
                 QTest::mouseClick(view, Qt::LeftButton, {}, from);
             QTest::mousePress(view, Qt::LeftButton, {}, from);
@@ -477,7 +479,7 @@ protected:
             if (!QTest::qWaitFor([&] { return bar->value() == (down ? bar->maximum() : 0); }, 10000))
                 stuck_ = &edit == &memo ? "the memo's view did not scroll on" : "the reference's view did not scroll on";
             // And a few more steps of the scrolling, which find the end.
-            QTest::qWait(300);
+            QTest::qWait(50);
             const QPoint back = Point(edit, end, beyond.x());
             QCursor::setPos(view->mapToGlobal(back));
             QTest::mouseMove(view, back);
@@ -488,6 +490,7 @@ protected:
     std::mt19937 rng_;
     bool pageKey_ = false;
     bool aimLost_ = false;
+    QElapsedTimer doubleClickedAt_;
     // Why a step could not be done as generated.
     std::string stuck_;
     // A double-click chose a word that Qt's editor extends by words.

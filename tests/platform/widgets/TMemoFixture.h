@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/widgets/TMemo.h"
+#include "tests/platform/widgets/AsTheLog.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,8 @@ class TMemoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (QAbstractScrollArea* edit : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&reference)}) {
-            QFont font = edit->font();
-            font.setPixelSize(16);
-            edit->setFont(font);
-            edit->resize(633, 177);
-            edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-            edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            edit->show();
-        }
+        ShowAsTheLog(memo);
+        ShowAsTheLog(reference);
         // How the memo's text breaks its rows.
         reference.setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     }

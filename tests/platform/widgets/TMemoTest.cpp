@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -13,6 +14,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextLayout>
+
+#include <functional>
 
 namespace {
 
@@ -318,6 +321,78 @@ TEST_F(TMemoTest, SelectionByMouseAndShiftArrows)
     EXPECT_EQ(memo.position(), 3);
     QTest::keyClick(&memo, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(memo.selectedText(), memo.Text());
+}
+
+// A drag held below the view scrolls on, a row at a time, and selects up to
+// the pointer, as the plain editor's does; back in the view it stops, and
+// let go the view shows the caret. Further off, it scrolls faster.
+TEST_F(TMemoTest, DragHeldOffTheViewScrollsOnAsThePlainEditorDoes)
+{
+    QString text;
+    for (int i = 0; i < 200; ++i)
+        text += Groups(i, 8) + "\n";
+    memo.setPlainText(text);
+    reference.setPlainText(text);
+    struct Seen {
+        int top;
+        int caret;
+        QString selected;
+    };
+    const auto drag = [](QAbstractScrollArea& edit, const std::function<Seen()>& seen) {
+        QWidget* view = edit.viewport();
+        QScrollBar* bar = edit.verticalScrollBar();
+        // The plain editor scrolls on to where the pointer is on the screen.
+        const auto moveTo = [&](QPoint at) {
+            QCursor::setPos(view->mapToGlobal(at));
+            QTest::mouseMove(view, at);
+        };
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(20, 8));
+        moveTo(QPoint(100, view->height() + 4));
+        std::vector<Seen> steps;
+        for (int rows : {1, 2, 4}) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return bar->value() >= rows; }, 5000));
+            steps.push_back(seen());
+        }
+        moveTo(QPoint(100, view->height() - 10));
+        const int stopped = bar->value();
+        QTest::qWait(350);
+        EXPECT_EQ(bar->value(), stopped) << "back in the view";
+        steps.push_back(seen());
+        return steps;
+    };
+    const std::vector<Seen> memoSteps = drag(memo, [&] {
+        return Seen{memo.verticalScrollBar()->value(), int(memo.position()), memo.selectedText()};
+    });
+    QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, QPoint(100, memo.viewport()->height() - 10));
+    const std::vector<Seen> referenceSteps = drag(reference, [&] {
+        return Seen{reference.verticalScrollBar()->value(), reference.textCursor().position(),
+                    reference.textCursor().selectedText().replace(QChar::ParagraphSeparator, u'\n')};
+    });
+    QTest::mouseRelease(reference.viewport(), Qt::LeftButton, {}, QPoint(100, reference.viewport()->height() - 10));
+    ASSERT_EQ(memoSteps.size(), referenceSteps.size());
+    for (std::size_t i = 0; i < memoSteps.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(memoSteps[i].top, referenceSteps[i].top);
+        EXPECT_EQ(memoSteps[i].caret, referenceSteps[i].caret);
+        EXPECT_EQ(memoSteps[i].selected.toStdString(), referenceSteps[i].selected.toStdString());
+    }
+
+    // Far below the view it scrolls many rows in a moment; let go, the
+    // caret shows and the view stays.
+    QScrollBar* bar = memo.verticalScrollBar();
+    bar->setValue(0);
+    const QPoint farBelow(100, memo.viewport()->height() + 70);
+    QTest::mousePress(memo.viewport(), Qt::LeftButton, {}, QPoint(20, 8));
+    QTest::mouseMove(memo.viewport(), farBelow);
+    QTest::qWait(300);
+    EXPECT_GT(bar->value(), 8);
+    QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, farBelow);
+    const int shown = bar->value();
+    const qsizetype caretRow = memo.Text().left(memo.position()).count(u'\n');
+    EXPECT_GE(caretRow, shown);
+    EXPECT_LT(caretRow, shown + bar->pageStep());
+    QTest::qWait(200);
+    EXPECT_EQ(bar->value(), shown);
 }
 
 TEST_F(TMemoTest, ScrollToBottomShowsTheEndWhereverTheCaretIs)
