@@ -280,12 +280,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         if (!goalX_)
             goalX_ = CaretX();
         const qreal x = *goalX_;
-        QTextLayout layout;
-        LayOutRow(target, layout);
-        qsizetype pos = text_.RowStart(target) + layout.lineAt(0).xToCursor(x);
-        if (target + 1 < text_.RowCount())
-            pos = std::min(pos, std::max(text_.RowStart(target), text_.RowStart(target + 1) - 1));
-        MoveCaret(pos, select);
+        MoveCaret(PositionIn(target, x), select);
         goalX_ = x;
     };
     // Word steps; with no selection the word keys delete what the step
@@ -794,17 +789,20 @@ qsizetype TMemo::RowAt(qreal y) const
 
 qsizetype TMemo::PositionAt(const QPoint& point) const
 {
-    const qsizetype row = RowAt(point.y());
+    return PositionIn(RowAt(point.y()), point.x() - Margin);
+}
+
+qsizetype TMemo::PositionIn(qsizetype row, qreal x) const
+{
     QTextLayout layout;
     LayOutRow(row, layout);
     const qsizetype start = text_.RowStart(row);
-    const qreal x = point.x() - Margin;
     // Right of a wrapped row's last character but the spaces it broke at,
     // the caret goes before the row's last character, as Qt's editors put
-    // it there.
+    // it there. A tab is no such space: it reaches to its tab stop.
     const QString text = layout.text();
     qsizetype shown = text.size();
-    while (shown > 0 && text[shown - 1].isSpace())
+    while (shown > 0 && text[shown - 1].isSpace() && text[shown - 1] != u'\t')
         --shown;
     if (row + 1 < text_.RowCount() && text_.RowEnd(row) == text_.RowStart(row + 1)
         && x >= layout.lineAt(0).cursorToX(int(shown)))

@@ -131,6 +131,8 @@ private:
     qreal Offset(int top) const;
     qsizetype RowAt(qreal y) const;
     qsizetype PositionAt(const QPoint& point) const;
+    // The place in row nearest x, as a click there or Up and Down find it.
+    qsizetype PositionIn(qsizetype row, qreal x) const;
     // Where a word step leaves the caret from pos, as Qt's editors step by
     // word: over a word or a run of separators, then over the spaces after
     // it; a line break is a step of its own.

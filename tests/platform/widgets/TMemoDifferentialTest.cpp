@@ -30,6 +30,9 @@
 //   brings the caret into view. After a page key the reference takes the
 //   memo's caret and selection, and the vertical keys wait until the caret
 //   moves across again, as where they aim is then lost.
+// - After a change of width, Up and Down aim from where the caret shows
+//   now; Qt's editor aims from where it showed before the rows wrapped
+//   again. The vertical keys wait until the caret moves across.
 // - A click below the last row, or in the margin above the first, puts the
 //   caret in that row under the pointer; Qt's editor puts it at the end of
 //   the text or the start of the row. Clicks here land on rows, and a drag
@@ -171,12 +174,14 @@ protected:
         return text;
     }
 
-    // A row the memo shows whole, and an x anywhere across the view.
+    // A row both show whole, and an x anywhere across the view. Scrolled,
+    // the reference shows its rows a few pixels lower: its last row in view
+    // may be cut, and a click there scrolls it.
     std::pair<qsizetype, int> RandomPlace()
     {
         const int top = memo.verticalScrollBar()->value();
         const int whole = int((memo.viewport()->height() - 9) / QFontMetricsF(memo.font()).lineSpacing());
-        const qsizetype last = std::min<qsizetype>(memo.rowCount() - 1, top + std::max(1, whole) - 1);
+        const qsizetype last = std::min<qsizetype>(memo.rowCount() - 1, top + std::max(1, whole - 1) - 1);
         return {Random(top, int(last)), Random(0, memo.viewport()->width() - 1)};
     }
 
@@ -437,6 +442,7 @@ protected:
 
     void Resize(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
     {
+        aimLost_ = true;
         const QSize size(Random(120, 900), Random(90, 400));
         what = "resize to " + std::to_string(size.width()) + " x " + std::to_string(size.height());
         act = [size](QAbstractScrollArea& edit) {
@@ -581,3 +587,5 @@ TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
         }
     }
 }
+
+
