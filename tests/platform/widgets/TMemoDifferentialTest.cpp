@@ -224,25 +224,26 @@ protected:
             };
             return;
         }
-        const int kind = Random(0, 99);
-        if (kind < 30)
-            Type(what, act);
-        else if (kind < 62)
-            Key(what, act);
-        else if (kind < 76)
-            Mouse(what, act);
-        else if (kind < 81)
-            InputMethod(what, act);
-        else if (kind < 87)
-            Clipboard(what, act);
-        else if (kind < 94)
-            Batch(what, act);
-        else if (kind < 96)
-            Resize(what, act);
-        else if (kind < 99)
-            Scroll(what, act);
-        else
-            DragBeyondTheView(what, act);
+        // Each kind of step as often as its share of a hundred.
+        using Make = void (TMemoDifferentialTest::*)(std::string&, std::function<void(QAbstractScrollArea&)>&);
+        const struct {
+            int share;
+            Make make;
+        } kinds[] = {
+            {30, &TMemoDifferentialTest::Type},      {32, &TMemoDifferentialTest::Key},
+            {14, &TMemoDifferentialTest::Mouse},     {5, &TMemoDifferentialTest::InputMethod},
+            {6, &TMemoDifferentialTest::Clipboard},  {7, &TMemoDifferentialTest::Batch},
+            {2, &TMemoDifferentialTest::Resize},     {3, &TMemoDifferentialTest::Scroll},
+            {1, &TMemoDifferentialTest::DragBeyondTheView},
+        };
+        int pick = Random(0, 99);
+        for (const auto& kind : kinds) {
+            if (pick < kind.share) {
+                (this->*kind.make)(what, act);
+                return;
+            }
+            pick -= kind.share;
+        }
     }
 
     void Type(std::string& what, std::function<void(QAbstractScrollArea&)>& act)
