@@ -576,16 +576,26 @@ TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
                 }
             }
         }
-        // Double-clicks across each row the view shows.
-        for (qsizetype row = 0; row < std::min<qsizetype>(memo.rowCount(), 6); ++row) {
-            for (int x = 2; x < memo.viewport()->width(); x += 37) {
-                memo.verticalScrollBar()->setValue(0);
-                reference.verticalScrollBar()->setValue(0);
-                QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, Point(memo, row, x));
-                QTest::mouseDClick(reference.viewport(), Qt::LeftButton, {}, Point(reference, row, x));
-                expectAlike("double-click on row " + std::to_string(row) + " at " + std::to_string(x));
+        // Clicks, then double-clicks, across each row the view shows and
+        // past its end; each far enough from the last to make no double or
+        // third click with it.
+        for (const int every : {7, 37}) {
+            for (qsizetype row = 0; row < std::min<qsizetype>(memo.rowCount(), 6); ++row) {
+                for (int x = 2; x < memo.viewport()->width(); x += every) {
+                    for (QAbstractScrollArea* edit : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&reference)}) {
+                        edit->verticalScrollBar()->setValue(0);
+                        if (every == 37)
+                            QTest::mouseDClick(edit->viewport(), Qt::LeftButton, {}, Point(*edit, row, x));
+                        else
+                            QTest::mouseClick(edit->viewport(), Qt::LeftButton, {}, Point(*edit, row, x));
+                    }
+                    expectAlike(std::string(every == 37 ? "double-click" : "click") + " on row " + std::to_string(row)
+                                + " at " + std::to_string(x));
+                }
             }
         }
+        // The next text's first click comes after the time for a third one.
+        QTest::qWait(40);
     }
 }
 
