@@ -98,6 +98,8 @@ std::uint32_t fromErrno(int error)
     switch (error) {
     case ENOENT:
     case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
     case ENXIO:
     case ENODEV:
         return ERROR_FILE_NOT_FOUND;
@@ -255,28 +257,36 @@ public:
     PortHandle CreateFileA(const char* path) override
     {
         if (!path) return failNull(ERROR_INVALID_PARAMETER);
-        const std::string device = DevicePath(path);
         // Opening has effects of its own on some devices (ptmx makes a new
         // terminal, a watchdog starts): anything but a serial line is
-        // refused untouched, like a missing port.
-        struct stat checked {};
-        if (::stat(device.c_str(), &checked) != 0) return failNull(fromErrno(errno));
-        if (!IsSerialLine(device)) return failNull(ERROR_FILE_NOT_FOUND);
+        // refused untouched, like a missing port. The path is looked up
+        // once, without opening the device; what is judged, and then opened,
+        // is that very file, wherever the path points by then.
+        const int found = ::open(DevicePath(path).c_str(), O_PATH | O_CLOEXEC);
+        if (found < 0) return failNull(fromErrno(errno));
+        struct stat judged {};
+        const bool serial = ::fstat(found, &judged) == 0 && IsSerialLine(judged);
+        const int fd = serial ? ::open(("/proc/self/fd/" + std::to_string(found)).c_str(),
+                                       O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
+                              : -1;
+        const int openError = errno;
+        ::close(found);
+        if (!serial) return failNull(ERROR_FILE_NOT_FOUND);
+        if (fd < 0) return failNull(fromErrno(openError));
 
         auto port = std::make_unique<PortObject>();
-        port->fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (port->fd < 0) return failNull(fromErrno(errno));
+        port->fd = fd;
         const auto refuse = [&](std::uint32_t error) {
             closePortFds(*port);
             return failNull(error);
         };
-        // The path was pointed elsewhere between the check and the open.
+        // Opened through the judged descriptor: the judged file, checked once more.
         struct stat opened {};
-        if (::fstat(port->fd, &opened) != 0 || opened.st_rdev != checked.st_rdev) return refuse(ERROR_FILE_NOT_FOUND);
-        // flock keeps out every process that locks too, root included;
-        // TIOCEXCL keeps out other users' plain opens.
+        if (::fstat(port->fd, &opened) != 0 || opened.st_rdev != judged.st_rdev || opened.st_ino != judged.st_ino ||
+            opened.st_dev != judged.st_dev)
+            return refuse(ERROR_FILE_NOT_FOUND);
+        // flock keeps out every process that locks too, root included.
         if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0) return refuse(fromErrno(errno));
-        if (!tty::SetExclusive(port->fd, true)) return refuse(fromErrno(errno));
         port->waitWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         port->writeWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (port->waitWake < 0 || port->writeWake < 0) return refuse(fromErrno(errno));
@@ -285,6 +295,9 @@ public:
         if (port->events < 0 || port->hangUpFd < 0 || !watch(port->events, port->fd, EPOLLIN | EPOLLET) ||
             !watch(port->events, port->hangUpFd, 0) || !watch(port->events, port->waitWake, EPOLLIN))
             return refuse(fromErrno(errno));
+        // TIOCEXCL keeps out other users' plain opens. Last: the flag stays
+        // with the terminal, not the descriptor, so no failure may follow it.
+        if (!tty::SetExclusive(port->fd, true)) return refuse(fromErrno(errno));
         return port.release();
     }
 

@@ -124,6 +124,22 @@ protected:
     PortHandle port = nullptr;
 };
 
+// The judgement on what path names now; a path that names nothing is no line.
+bool NamesSerialLine(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && IsSerialLine(info);
+}
+
+// The devices of the consoles that /proc/consoles lists, by their names.
+std::vector<std::string> ConsoleDevices()
+{
+    std::vector<std::string> devices;
+    std::ifstream list("/proc/consoles");
+    for (std::string name, rest; list >> name && std::getline(list, rest);) devices.push_back("/dev/" + name);
+    return devices;
+}
+
 termios slaveSettings(const Pty& pty)
 {
     termios line{};
@@ -185,6 +201,7 @@ TEST(CommOpen, RefusesAPortThatAnotherProcessHolds)
 
 // Everything but a serial line is refused as missing, without being opened:
 // a FIFO nobody opened has no reader, files keep their size, nothing is made.
+// So are names that cannot name one: too long, or a loop of links.
 TEST(CommOpen, OpensOnlySerialLines)
 {
     Pty pty;
@@ -199,8 +216,11 @@ TEST(CommOpen, OpensOnlySerialLines)
     std::filesystem::create_symlink(pty.slavePath(), linkToPty);
     const auto linkToZero = dir / "link-to-zero";
     std::filesystem::create_symlink("/dev/zero", linkToZero);
+    const auto loop = dir / "loop";
+    std::filesystem::create_symlink(dir / "loop-back", loop);
+    std::filesystem::create_symlink(loop, dir / "loop-back");
 
-    const std::pair<std::string, bool> cases[] = {
+    std::vector<std::pair<std::string, bool>> cases = {
         {pty.slavePath(), true},
         {linkToPty.string(), true},
         {"/dev/ptmx", false},
@@ -215,12 +235,16 @@ TEST(CommOpen, OpensOnlySerialLines)
         {regular.string(), false},
         {missing.string(), false},
         {"", false},
+        {loop.string(), false},
+        {"/dev/" + std::string(5000, 'x'), false},
     };
+    for (const std::string& console : ConsoleDevices()) cases.emplace_back(console, false);
     for (const auto& [name, serial] : cases) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(name.substr(0, 100));
         struct stat info {};
-        if (name.starts_with("/dev/") && ::stat(name.c_str(), &info) != 0) continue; // not on this system
-        EXPECT_EQ(IsSerialLine(name), serial);
+        if (name.starts_with("/dev/") && name.size() < 100 && ::stat(name.c_str(), &info) != 0)
+            continue; // not on this system
+        EXPECT_EQ(NamesSerialLine(name), serial);
         PortHandle port = Sys().CreateFileA(portPath(name).c_str());
         EXPECT_EQ(port != nullptr, serial);
         if (port)
@@ -248,13 +272,13 @@ TEST(CommOpen, SysfsClassDecidesForOtherDevices)
     std::filesystem::create_directories(root / "class/tty");
     std::filesystem::create_directories(root / "class/mem");
 
-    EXPECT_FALSE(IsSerialLine("/dev/zero", root.string())) << "no sysfs entry";
+    EXPECT_FALSE(IsSerialLine(zero, root.string())) << "no sysfs entry";
     std::filesystem::create_directory_symlink("../../../class/mem", device / "subsystem");
-    EXPECT_FALSE(IsSerialLine("/dev/zero", root.string()));
+    EXPECT_FALSE(IsSerialLine(zero, root.string()));
     std::filesystem::remove(device / "subsystem");
     std::filesystem::create_directory_symlink("../../../class/tty", device / "subsystem");
-    EXPECT_TRUE(IsSerialLine("/dev/zero", root.string()));
-    EXPECT_FALSE(IsSerialLine("/dev/zero")) << "the real sysfs files it under mem";
+    EXPECT_TRUE(IsSerialLine(zero, root.string()));
+    EXPECT_FALSE(IsSerialLine(zero)) << "the real sysfs files it under mem";
     std::filesystem::remove_all(root);
 }
 
