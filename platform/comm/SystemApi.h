@@ -101,7 +101,7 @@ public:
     virtual bool SetupComm(PortHandle port, std::uint32_t inQueue, std::uint32_t outQueue) = 0;
     virtual bool GetCommState(PortHandle port, DCB& dcb) = 0;
     // Fails, leaving the line as it was, when the driver puts a speed of its
-    // own in place of BaudRate (see tty::SpeedTaken).
+    // own in place of BaudRate, or its divisor makes one (see tty::SpeedTaken).
     virtual bool SetCommState(PortHandle port, const DCB& dcb) = 0;
     // mask: 0 or EV_RXCHAR. Changing it ends a pending comm-event wait, which
     // then reports no event.

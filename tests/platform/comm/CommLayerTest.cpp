@@ -319,21 +319,48 @@ TEST(CommOpen, RefusesTheControllingTerminal)
     if (port) PosixApi().CloseHandle(port);
 }
 
+// Without a base rate the reported speed counts; with one (a UART's clock),
+// the rate its divisor makes.
 TEST(CommLine, SpeedTakenWithinTwoPercentOfTheAskedOne)
 {
     struct Case {
+        std::uint32_t base;
         std::uint32_t asked;
         std::uint32_t reported;
         bool taken;
     };
     const Case cases[] = {
-        {9600, 9600, true},       {115200, 115200, true},   {115200, 115384, true}, // divisor rounding
-        {57000, 56000, true},     {250000, 255000, true},   {250000, 255001, false},
-        {250000, 244999, false},  {12345, 9600, false},     {3000000, 921600, false}, // the driver's maximum
-        {1, 0, false},            {0x7FFFFFFF, 0x7FFFFFFF, true},
+        {0, 9600, 9600, true},
+        {0, 115200, 115200, true},
+        {0, 115200, 115384, true}, // divisor rounding
+        {0, 57000, 56000, true},
+        {0, 250000, 255000, true},
+        {0, 250000, 255001, false},
+        {0, 250000, 244999, false},
+        {0, 12345, 9600, false},
+        {0, 3000000, 921600, false}, // the driver's maximum
+        {0, 1, 0, false},
+        {0, 0x7FFFFFFF, 0x7FFFFFFF, true},
+        {115200, 115200, 115200, true},
+        {115200, 9600, 9600, true},       // divisor 12
+        {115200, 100000, 100000, false},  // divisor 1: 115200, 15 % off
+        {115200, 110000, 110000, false},  // 115200, 4.7 % off
+        {115200, 113000, 113000, true},   // 115200, 1.9 % off
+        {115200, 76800, 76800, false},    // 1.5 rounds to divisor 2: 57600
+        {115200, 16000, 16000, false},    // divisor 7: 16457, 2.9 % off
+        {115200, 16457, 16457, true},
+        {115200, 250000, 250000, false},  // beyond the clock: divisor 1
+        {115200, 1, 1, true},
+        {115200, 115000, 115200, true},   // reported as the clock makes it
+        {115200, 3000000, 9600, false},   // the driver fell back to 9600
+        {115200, 9600, 0, false},
+        {24000000, 3000000, 3000000, true},
+        {24000000, 921600, 921600, true}, // divisor 26: 923076
+        {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tty::SpeedTaken(c.asked, c.reported), c.taken) << c.asked << " read back as " << c.reported;
+        EXPECT_EQ(tty::SpeedTaken(c.asked, c.reported, c.base), c.taken)
+            << c.asked << " read back as " << c.reported << ", base " << c.base;
 }
 
 TEST_F(OpenPort, TakesAnyPositiveSpeedAndMakesTheLineRaw8N1)
