@@ -69,6 +69,8 @@ struct PortObject {
     // since are due to be (see ReceivedReportGap).
     std::chrono::steady_clock::time_point lastReport;
     std::optional<std::chrono::steady_clock::time_point> reportDue;
+    // When a wait last failed for a hang-up (see FailedWaitGap).
+    std::chrono::steady_clock::time_point lastFailedWait;
 
     // The pending comm-event wait: ended is set by SetCommMask (no error) or
     // by CancelIo (ERROR_OPERATION_ABORTED).
@@ -218,18 +220,19 @@ bool look(const PortObject& port, int timeoutMs, Seen& seen)
     return true;
 }
 
-// Like look, while a report is held back: further input need not wake it,
-// only a hang-up, a wake or the time.
-bool holdBack(const PortObject& port, int timeoutMs, Seen& seen)
+// The pause between failed waits of a hung-up port: waits up to timeoutMs
+// for the wake alone, as the hang-up stays ready; false with errno set when
+// the wait failed.
+bool pause(const PortObject& port, int timeoutMs, Seen& seen)
 {
-    pollfd fds[] = {{port.hangUpFd, 0, 0}, {port.waitWake, POLLIN, 0}};
+    pollfd wake{port.waitWake, POLLIN, 0};
     int count;
-    do count = ::poll(fds, 2, timeoutMs);
+    do count = ::poll(&wake, 1, timeoutMs);
     while (count < 0 && errno == EINTR);
     if (count < 0) return false;
+    seen.hungUp = true;
+    seen.woken = count > 0;
     seen.timedOut = count == 0;
-    seen.hungUp = fds[0].revents != 0;
-    seen.woken = fds[1].revents != 0;
     return true;
 }
 
@@ -627,25 +630,41 @@ private:
     static bool awaitCommEvent(PortObject& port, OVERLAPPED* overlapped, const Deadline& deadline)
     {
         for (Seen seen;;) {
+            // Characters that the look saw are counted whatever ends the wait:
+            // the look has taken their wake-up.
+            const bool counted = !seen.received || findNewCharacters(port);
+            const int countError = errno;
             std::optional<std::uint32_t> ended;
+            std::optional<Clock::time_point> due;
+            Clock::time_point failedBefore;
             {
                 std::lock_guard lock(port.lock);
                 ended = port.waitEnded;
+                due = port.reportDue;
+                failedBefore = port.lastFailedWait;
             }
             // A new mask or a cancel ends the wait whatever the same look saw.
             if (ended) return endCommEvent(port, overlapped, 0, *ended);
-            if (seen.hungUp) return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
-            if (seen.received && !findNewCharacters(port)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
-            std::optional<Clock::time_point> due;
-            {
-                std::lock_guard lock(port.lock);
-                due = port.reportDue;
+            // The next look ends by then at the latest.
+            std::optional<Clock::time_point> until = due;
+            if (seen.hungUp) {
+                until = failedBefore + FailedWaitGap;
+                if (Clock::now() >= *until) {
+                    {
+                        std::lock_guard lock(port.lock);
+                        port.lastFailedWait = Clock::now();
+                    }
+                    return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
+                }
+            } else {
+                if (!counted) return endCommEvent(port, overlapped, 0, fromErrno(countError));
+                if (due && Clock::now() >= *due) return reportCharacters(port, overlapped);
             }
-            if (due && Clock::now() >= *due) return reportCharacters(port, overlapped);
             if (seen.timedOut && deadline.remainingMs() == 0) return fail(WAIT_TIMEOUT);
+            const int timeoutMs = until ? deadline.remainingMs(*until) : deadline.remainingMs();
+            const bool hungUp = seen.hungUp;
             seen = {};
-            const bool looked = due ? holdBack(port, deadline.remainingMs(*due), seen)
-                                    : look(port, deadline.remainingMs(), seen);
+            const bool looked = hungUp ? pause(port, timeoutMs, seen) : look(port, timeoutMs, seen);
             if (!looked) return endCommEvent(port, overlapped, 0, fromErrno(errno));
             if (seen.woken) drain(port.waitWake);
         }

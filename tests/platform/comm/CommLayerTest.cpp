@@ -85,7 +85,7 @@ protected:
     void awaitQueued(std::uint32_t count)
     {
         const auto end = std::chrono::steady_clock::now() + 5s;
-        while (queued() < count && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+        while (queued() < count && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50us);
         ASSERT_EQ(queued(), count);
     }
 
@@ -562,6 +562,114 @@ TEST_F(OpenPort, ReportsOfAStreamComeAtMostOncePerGap)
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(received, "abcde");
+}
+
+// A queue that reaches ReceivedReportLevel while a report is held back is
+// reported at once, not when the gap ends. Each round looks within one gap of
+// the report before it; a round that came too late for that shows nothing.
+TEST_F(OpenPort, QueueReachingTheLevelWhileAReportIsHeldBackIsReportedAtOnce)
+{
+    OVERLAPPED record;
+    std::uint32_t mask = 0;
+    std::uint32_t unused = 0;
+    int held = 0;
+    for (int round = 0; round < 20; ++round) {
+        pty.write("a");
+        ASSERT_TRUE(startWait().get().ok);
+        readAll();
+        ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+        pty.write("b");
+        awaitQueued(1);
+        if (Sys().GetOverlappedResult(port, &record, &unused, 0)) {
+            readAll();
+            continue;
+        }
+        ASSERT_EQ(Sys().GetLastError(), WAIT_TIMEOUT) << "held back until a gap after the report before";
+        ++held;
+        pty.write(std::string(ReceivedReportLevel, 'c'));
+        awaitQueued(1 + ReceivedReportLevel);
+        EXPECT_TRUE(Sys().GetOverlappedResult(port, &record, &unused, 0)) << "round " << round;
+        Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
+        EXPECT_EQ(mask, EV_RXCHAR);
+        readAll();
+    }
+    EXPECT_GT(held, 0);
+}
+
+// A mask change or a cancel ends a wait without an event even when new
+// characters came with it; those still end the next wait, also where the
+// wait saw them in the same look as the end.
+TEST_F(OpenPort, CharactersComingWithAMaskChangeOrCancelEndTheNextWait)
+{
+    const std::function<void()> ends[] = {[&] { Sys().SetCommMask(port, EV_RXCHAR); }, [&] { Sys().CancelIo(port); }};
+    for (int round = 0; round < 100; ++round) {
+        auto wait = startWait();
+        std::this_thread::sleep_for(200us);
+        pty.write("x");
+        ends[round % 2]();
+        if (wait.get().mask == EV_RXCHAR) {
+            readAll(); // seen before the end came: reported
+            continue;
+        }
+        awaitQueued(1);
+        OVERLAPPED record;
+        std::uint32_t mask = 0;
+        std::uint32_t unused = 0;
+        ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+        const bool reported = Sys().GetOverlappedResult(port, &record, &unused, 1000);
+        if (!reported) {
+            Sys().CancelIo(port);
+            Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
+        }
+        ASSERT_TRUE(reported) << "round " << round;
+        EXPECT_EQ(mask, EV_RXCHAR);
+        readAll();
+    }
+}
+
+// Waits of a hung-up port fail a gap apart; the teardown's mask change, or a
+// cancel, ends that pause at once.
+TEST_F(OpenPort, FailedWaitsOfAHungUpPortComeAGapApartUntilEnded)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        bool ok;
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"the mask emptied", [&] { Sys().SetCommMask(port, 0); }, true, 0},
+        {"a cancel", [&] { Sys().CancelIo(port); }, false, ERROR_OPERATION_ABORTED},
+    };
+    pty.hangUp();
+    OVERLAPPED record;
+    std::uint32_t mask = 0;
+    std::uint32_t unused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Sys().SetCommMask(port, EV_RXCHAR));
+        ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+        ASSERT_FALSE(Sys().GetOverlappedResult(port, &record, &unused, LimitMs));
+        ASSERT_EQ(Sys().GetLastError(), ERROR_GEN_FAILURE);
+        const auto failed = std::chrono::steady_clock::now();
+
+        ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+        EXPECT_FALSE(Sys().GetOverlappedResult(port, &record, &unused, 0));
+        EXPECT_EQ(Sys().GetLastError(), WAIT_TIMEOUT) << "the next failure waits out the gap";
+        auto result = std::async(std::launch::async, [&] {
+            Wait wait;
+            wait.ok = Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
+            if (!wait.ok) wait.error = Sys().GetLastError();
+            return wait;
+        });
+        std::this_thread::sleep_for(FailedWaitGap / 10);
+        c.end();
+        const Wait ended = result.get();
+        EXPECT_LT(std::chrono::steady_clock::now() - failed, FailedWaitGap) << "ended at once";
+        EXPECT_EQ(ended.ok, c.ok);
+        EXPECT_EQ(ended.error, c.error);
+        EXPECT_EQ(mask, 0u);
+    }
 }
 
 TEST_F(OpenPort, EmptyingTheMaskEndsAWaitWithoutEvent)
