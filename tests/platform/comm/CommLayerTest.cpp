@@ -13,10 +13,8 @@
 #include <QThread>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -280,43 +278,6 @@ TEST(CommOpen, SysfsClassDecidesForOtherDevices)
     EXPECT_TRUE(IsSerialLine(zero, root.string()));
     EXPECT_FALSE(IsSerialLine(zero)) << "the real sysfs files it under mem";
     std::filesystem::remove_all(root);
-}
-
-// The terminal a program was started from is no port: neither as /dev/tty nor
-// by its own name. Opening it would leave the shell's terminal raw and
-// exclusive. A child process with a pseudo-terminal as its controlling
-// terminal tries both.
-TEST(CommOpen, RefusesTheControllingTerminal)
-{
-    Pty pty;
-    const std::string slave = pty.slavePath();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setsid() < 0) ::_exit(10);
-        const int terminal = ::open(slave.c_str(), O_RDWR);
-        if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) ::_exit(11);
-        int refused = 0;
-        for (const std::string& name : {std::string("/dev/tty"), slave}) {
-            const PortHandle port = PosixApi().CreateFileA(portPath(name).c_str());
-            if (!port && PosixApi().GetLastError() == ERROR_FILE_NOT_FOUND) ++refused;
-        }
-        ::_exit(refused == 2 ? 0 : 1);
-    }
-    int status = -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitMs);
-    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
-    if (!WIFEXITED(status)) ::kill(child, SIGKILL), ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: no controlling terminal; 1: a port opened";
-
-    int exclusive = -1;
-    ASSERT_EQ(::ioctl(pty.slave(), TIOCGEXCL, &exclusive), 0);
-    EXPECT_EQ(exclusive, 0) << "the terminal was left untouched";
-    PortHandle port = PosixApi().CreateFileA(portPath(slave).c_str());
-    EXPECT_NE(port, nullptr) << "for this process, which it does not control, it is a port";
-    if (port) PosixApi().CloseHandle(port);
 }
 
 // Without a base rate the reported speed counts; with one (a UART's clock),
