@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QTimer>
 
 #include <QHash>
 
@@ -56,6 +57,9 @@ public:
     // The rows the view shows the text in, each without its line break.
     qsizetype rowCount() const { return text_.RowCount(); }
     QString rowText(qsizetype row) const;
+    // Rows are still being wrapped again, a slice at a time from the event
+    // loop, after a change of width or font; those in view already are.
+    bool isWrapping() const { return text_.Wrapping(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -79,6 +83,13 @@ private:
     friend class TMemoAccessible;
     friend class TMemoAccessNotes;
 
+    // What the view keeps showing while rows are wrapped again: the text's
+    // end, or the text at pos at its top.
+    struct ViewAnchor {
+        bool bottom;
+        qsizetype pos;
+    };
+
     // What undo puts back: the text the last edit took away, where, and how
     // long the text it put in is.
     struct Edit {
@@ -98,6 +109,13 @@ private:
     void MoveCaret(qsizetype to, bool select);
     void EnsureCaretVisible();
     void UpdateWrap();
+    ViewAnchor Anchor() const;
+    // Wraps the rows in view first, the view kept on the anchor.
+    void ShowWrapped(const ViewAnchor& anchor);
+    // Wraps the rows in view that are not yet; true if any were.
+    bool WrapShown();
+    // Wraps the next slice of rows still to be wrapped.
+    void WrapSome();
     void UpdateScrollBar();
     void UpdateRows(qsizetype first, qsizetype end);
     void RestartBlink();
@@ -130,6 +148,8 @@ private:
     // The view's pixels were moved by a scroll that no paint has followed.
     bool scrolledUnpainted_ = false;
     QBasicTimer blink_;
+    // Runs WrapSome from the event loop while rows are still to be wrapped.
+    QTimer wrapTimer_;
     // The caret's blink period as it was when the focus came.
     int flashTime_ = 0;
     // Layouts of the rows last painted, by their text.
