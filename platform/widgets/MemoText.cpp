@@ -15,9 +15,10 @@ constexpr int BlockChars = 8192;
 // A line is wrapped at most this many characters at a time, so that wrapping
 // the end of an endless line looks at its end only.
 constexpr int PieceChars = 4096;
-// An edit whose rows do not fall back into their old places wraps on this
-// far past it at once, the rest a slice at a time.
-constexpr int EditChars = 8 * BlockChars;
+// An edit whose rows do not fall back into their old places wraps on at
+// once to the end of the block this far past it, more than a view shows;
+// the rest a slice at a time.
+constexpr int EditChars = 4096;
 // The first piece of a wrap: an edit most often changes a few rows only.
 constexpr int FirstPieceChars = 512;
 
@@ -55,7 +56,10 @@ void MemoText::Replace(qsizetype from, qsizetype to, const QString& text)
     const int inserted = int(text.size());
     // Row starts inside the replaced text go, the ones after it move.
     auto kept = std::upper_bound(rows.begin(), rows.end(), at);
-    if (f.block == t.block) {
+    const std::size_t blocks = blocks_.size();
+    if (from == to && IsLast(f.block) && at == block.text.size()) {
+        Grow(text);
+    } else if (f.block == t.block) {
         const int removed = int(to - from);
         block.text.replace(at, removed, text);
         const auto moved = std::lower_bound(kept, rows.end(), at + removed);
@@ -84,6 +88,10 @@ void MemoText::Replace(qsizetype from, qsizetype to, const QString& text)
     }
     size_ += inserted - (to - from);
     hint_ = f;
+    if (follows_ != LLONG_MAX && to <= follows_)
+        follows_ += inserted - (to - from);
+    else if (follows_ != LLONG_MAX && from < follows_)
+        follows_ = from + inserted;
 
     // Where the rows are wrapped at the font and width, or stand for such
     // until their turn, the edit wraps them from the row before it on; else
@@ -97,8 +105,12 @@ void MemoText::Replace(qsizetype from, qsizetype to, const QString& text)
         qsizetype laid = 0;
         const Wrapped wrapped = Wrap(start, from + inserted, from + inserted + EditChars, false, &laid);
         endChanged = row + laid;
-        if (pending_ >= 0 ? start <= pending_ : !wrapped.settled)
-            pending_ = wrapped.at;
+        // Rows left where they were past a stop are wrapped later, up to
+        // where they meet the new ones.
+        if (wrapped.cut >= 0)
+            follows_ = pending_ >= 0 ? std::max(follows_, wrapped.cut) : wrapped.cut;
+        if (pending_ < 0 ? wrapped.cut >= 0 : start <= pending_)
+            pending_ = wrapped.settled && wrapped.at >= follows_ ? -1 : wrapped.at;
     } else {
         firstChanged = p.row;
         for (; p.block <= f.block; ++p.block) {
@@ -108,8 +120,29 @@ void MemoText::Replace(qsizetype from, qsizetype to, const QString& text)
         }
         endChanged = RowCount();
     }
+    // The blocks a log grew out of take no more than their rows.
+    for (std::size_t i = blocks - 1; i + 1 < blocks_.size(); ++i)
+        blocks_[i].rows.shrink_to_fit();
     if (Rebalance(f.block))
         hint_ = {};
+}
+
+void MemoText::Grow(QStringView text)
+{
+    // Each block takes BlockChars, once, so that no text moves and no block
+    // has room it does not fill.
+    for (qsizetype put = 0; put < text.size();) {
+        QString& last = blocks_.back().text;
+        if (last.size() >= BlockChars) {
+            blocks_.push_back(Block{QString(), {}, blocks_.back().wrapped});
+            continue;
+        }
+        if (last.capacity() < BlockChars)
+            last.reserve(BlockChars);
+        const qsizetype part = std::min(text.size() - put, BlockChars - last.size());
+        last.append(text.sliced(put, part));
+        put += part;
+    }
 }
 
 void MemoText::Clear()
@@ -118,6 +151,7 @@ void MemoText::Clear()
     size_ = 0;
     rowCount_ = 1;
     pending_ = -1;
+    follows_ = LLONG_MAX;
     hint_ = {};
     firstChanged = 0;
     endChanged = 1;
@@ -135,12 +169,17 @@ void MemoText::SetWrap(const QFont& font, qreal width)
     for (Block& block : blocks_)
         block.wrapped = false;
     pending_ = 0;
+    follows_ = LLONG_MAX;
 }
 
 bool MemoText::WrapPending(qsizetype chars)
 {
-    if (pending_ >= 0)
-        pending_ = Wrap(pending_, pending_, pending_ + chars, true).at;
+    if (pending_ < 0)
+        return false;
+    const Wrapped wrapped = Wrap(pending_, pending_, pending_ + chars, true);
+    if (wrapped.cut >= 0)
+        follows_ = std::max(follows_, wrapped.cut);
+    pending_ = wrapped.at;
     return pending_ >= 0;
 }
 
@@ -267,6 +306,7 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
         rows.erase(taken, rows.end());
     };
     qsizetype count = 0;
+    qsizetype cut = -1;
     qsizetype last = from; // the last row start laid, or where the old rows took over
     enum class Step { On, Stopped, Settled };
     // Adds a row start at s, in the block holding it.
@@ -274,8 +314,10 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
         while (s >= p.pos + blocks_[p.block].text.size() && !IsLast(p.block)) {
             blocks_[p.block].wrapped = true;
             const qsizetype next = p.pos + blocks_[p.block].text.size();
-            if (next >= stop)
+            if (next >= stop) {
+                cut = next;
                 return Step::Stopped;
+            }
             p.row += qsizetype(blocks_[p.block].rows.size());
             p.pos = next;
             ++p.block;
@@ -302,7 +344,7 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
         hint_ = first;
         if (laid)
             *laid = count;
-        return Wrapped{at, settledHere};
+        return Wrapped{at, settledHere, cut};
     };
     // The last row runs to the text's end, over any blocks left.
     const auto toEnd = [&]() {
@@ -322,6 +364,8 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
         if (step == Step::Settled) {
             if (!onward)
                 return done(last, true);
+            if (last >= follows_)
+                return done(-1, true);
             // The rest of the block follows from here as it stands.
             last = p.pos + blocks_[p.block].rows.back();
         }
@@ -401,14 +445,14 @@ bool MemoText::Rebalance(std::size_t index)
         Split(index);
         return true;
     }
-    if (blocks_.size() == 1 || blocks_[index].text.size() >= BlockChars / 4)
+    // The last block is where a log grows.
+    if (IsLast(index) || blocks_[index].text.size() >= BlockChars / 4)
         return false;
-    const std::size_t first = IsLast(index) ? index - 1 : index;
-    if (!blocks_[index].text.isEmpty() && blocks_[first].wrapped != blocks_[first + 1].wrapped)
+    if (!blocks_[index].text.isEmpty() && blocks_[index].wrapped != blocks_[index + 1].wrapped)
         return false;
-    Join(first);
-    if (blocks_[first].text.size() > 2 * BlockChars)
-        Split(first);
+    Join(index);
+    if (blocks_[index].text.size() > 2 * BlockChars)
+        Split(index);
     return true;
 }
 
@@ -438,7 +482,7 @@ void MemoText::Split(std::size_t index)
         const int from = int(i) * BlockChars;
         const int to = i + 1 == parts.size() ? int(size) : from + BlockChars;
         const auto end = i + 1 == parts.size() ? whole.rows.end() : std::lower_bound(row, whole.rows.end(), to);
-        parts[i].text = whole.text.mid(from, to - from);
+        parts[i].text = QStringView(whole.text).sliced(from, to - from).toString();
         parts[i].wrapped = whole.wrapped;
         parts[i].rows.reserve(std::size_t(end - row));
         for (; row != end; ++row)

@@ -5,6 +5,7 @@
 #include <QTextOption>
 
 #include <array>
+#include <climits>
 #include <vector>
 
 // The text of a multi-line edit control, '\n' ending each line, and the rows
@@ -65,10 +66,12 @@ private:
         qsizetype row = 0; // of the block's first row
     };
     // Where a Wrap ended: after the row starting at `at`, or at the end of
-    // the text (at < 0); settled when the old rows took over.
+    // the text (at < 0); settled when the old rows took over, else stopped
+    // before the block starting at cut.
     struct Wrapped {
         qsizetype at;
         bool settled;
+        qsizetype cut = -1;
     };
 
     bool IsLast(std::size_t block) const { return block + 1 == blocks_.size(); }
@@ -84,17 +87,20 @@ private:
     QStringView Piece(Place p, qsizetype from, qsizetype to) const;
     // Wraps the rows from the row start from on. Stops where a row starts at
     // or after settled that a wrapped block already has, the rest standing
-    // as they were; or else, going on past them (onward), once it leaves a
-    // block at or after stop. Counts the rows laid out in laid.
+    // as they were; or else, going on past them (onward) unless at or after
+    // follows_, once it leaves a block at or after stop. Counts the rows laid
+    // out in laid.
     Wrapped Wrap(qsizetype from, qsizetype settled, qsizetype stop, bool onward, qsizetype* laid = nullptr);
     // Wraps the block at p from the best guess of a row start in it.
     void WrapBlock(const Place& p);
     // Row starts of a line piece wrapped at the width, relative to its start.
     void BreakRows(QStringView piece, std::vector<int>& starts) const;
     // Keeps the block between a quarter of BlockChars and twice it long, but
-    // for a lone block or a short one whose neighbours are wrapped otherwise.
+    // for the last one or a short one whose next is wrapped otherwise.
     // False if it left the blocks as they were.
     bool Rebalance(std::size_t block);
+    // Appends text at the end in blocks of BlockChars.
+    void Grow(QStringView text);
     void Join(std::size_t block);
     void Split(std::size_t block);
 
@@ -104,6 +110,9 @@ private:
     // A row start before which every row is wrapped at the font and width,
     // and the rows after it are still to be looked over; -1 once none are.
     qsizetype pending_ = -1;
+    // From here on the rows follow one another as wrapped, but for where
+    // they meet the rows before: a wrap that finds its rows here is done.
+    qsizetype follows_ = LLONG_MAX;
     QFont font_;
     QTextOption option_;
     qreal width_ = 0;
