@@ -16,8 +16,8 @@ constexpr int BlockChars = 8192;
 // the end of an endless line looks at its end only.
 constexpr int PieceChars = 4096;
 // An edit whose rows do not fall back into their old places wraps on at
-// once to the end of the block this far past it, more than a view shows;
-// the rest a slice at a time.
+// once to the end of the block this far past it, more than a view mostly
+// shows; the rest a slice at a time.
 constexpr int EditChars = 4096;
 // The first piece of a wrap: an edit most often changes a few rows only.
 constexpr int FirstPieceChars = 512;
@@ -181,6 +181,15 @@ bool MemoText::WrapPending(qsizetype chars)
         follows_ = std::max(follows_, wrapped.cut);
     pending_ = wrapped.at;
     return pending_ >= 0;
+}
+
+bool MemoText::WrapPendingBefore(qsizetype pos, qsizetype most)
+{
+    if (pending_ < 0 || pending_ >= pos || pos - pending_ > most)
+        return false;
+    while (pending_ >= 0 && pending_ < pos)
+        WrapPending(pos - pending_);
+    return true;
 }
 
 bool MemoText::WrapRow(qsizetype row)
@@ -359,7 +368,7 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
 
     open(int(from - p.pos));
     std::vector<int> starts;
-    int pieceChars = FirstPieceChars;
+    int pieceChars = onward ? PieceChars : FirstPieceChars;
     for (Step step = add(from); step != Step::Stopped;) {
         if (step == Step::Settled) {
             if (!onward)
@@ -445,10 +454,9 @@ bool MemoText::Rebalance(std::size_t index)
         Split(index);
         return true;
     }
-    // The last block is where a log grows.
-    if (IsLast(index) || blocks_[index].text.size() >= BlockChars / 4)
-        return false;
-    if (!blocks_[index].text.isEmpty() && blocks_[index].wrapped != blocks_[index + 1].wrapped)
+    // The last block is where a log grows. While rows are still to be
+    // wrapped, where they meet the old ones must stay a block's end.
+    if (IsLast(index) || blocks_[index].text.size() >= BlockChars / 4 || pending_ >= 0)
         return false;
     Join(index);
     if (blocks_[index].text.size() > 2 * BlockChars)
@@ -460,10 +468,6 @@ void MemoText::Join(std::size_t index)
 {
     Block& block = blocks_[index];
     const Block& next = blocks_[index + 1];
-    if (block.text.isEmpty())
-        block.wrapped = next.wrapped;
-    else if (!next.text.isEmpty())
-        block.wrapped = block.wrapped && next.wrapped;
     const int shift = int(block.text.size());
     for (int r : next.rows)
         block.rows.push_back(r + shift);

@@ -38,6 +38,9 @@ public:
     // Wraps at least chars characters more of what is still to be wrapped,
     // in order; false once all is.
     bool WrapPending(qsizetype chars);
+    // Wraps what is still to be wrapped before pos now if that is no more
+    // than most characters; true if it did.
+    bool WrapPendingBefore(qsizetype pos, qsizetype most);
     // Wraps the row's text now if it is not yet, for the row to be shown;
     // true if it did, and the rows from there on may have moved.
     bool WrapRow(qsizetype row);
@@ -96,7 +99,7 @@ private:
     // Row starts of a line piece wrapped at the width, relative to its start.
     void BreakRows(QStringView piece, std::vector<int>& starts) const;
     // Keeps the block between a quarter of BlockChars and twice it long, but
-    // for the last one or a short one whose next is wrapped otherwise.
+    // for the last one, or a short one while rows are still to be wrapped.
     // False if it left the blocks as they were.
     bool Rebalance(std::size_t block);
     // Appends text at the end in blocks of BlockChars.

@@ -29,6 +29,9 @@ constexpr int Margin = 4;
 // about this long before the event loop runs again.
 constexpr qsizetype WrapChars = 8192;
 constexpr int WrapSliceMs = 10;
+// Rows in view that an edit before them moved are wrapped before they show
+// when no more than this is to be wrapped before the view's end.
+constexpr qsizetype ShownWrapChars = 4 * WrapChars;
 
 // What a hex log is fed: rows of them are drawn without shaping.
 constexpr QStringView HexCharacters = u"0123456789ABCDEF ";
@@ -574,6 +577,8 @@ bool TMemo::WrapShown()
     bool wrapped = false;
     for (qsizetype row = RowAt(0); text_.Wrapping() && row <= RowAt(viewport()->height()); ++row)
         wrapped = text_.WrapRow(row) || wrapped;
+    if (text_.Wrapping())
+        wrapped = text_.WrapPendingBefore(text_.RowEnd(RowAt(viewport()->height())), ShownWrapChars) || wrapped;
     return wrapped;
 }
 

@@ -112,7 +112,8 @@ private:
     ViewAnchor Anchor() const;
     // Wraps the rows in view first, the view kept on the anchor.
     void ShowWrapped(const ViewAnchor& anchor);
-    // Wraps the rows in view that are not yet; true if any were.
+    // Wraps the rows in view that are not yet, and what an edit before
+    // them left to wrap; true if it wrapped any.
     bool WrapShown();
     // Wraps the next slice of rows still to be wrapped.
     void WrapSome();
