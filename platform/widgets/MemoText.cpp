@@ -113,7 +113,7 @@ void MemoText::Replace(qsizetype from, qsizetype to, const QString& text)
             pending_ = wrapped.settled && wrapped.at >= follows_ ? -1 : wrapped.at;
     } else {
         firstChanged = p.row;
-        for (; p.block <= f.block; ++p.block) {
+        for (; p.block < blocks_.size() && (p.block <= f.block || p.pos < from + inserted); ++p.block) {
             WrapBlock(p);
             p.row += qsizetype(blocks_[p.block].rows.size());
             p.pos += blocks_[p.block].text.size();
@@ -323,7 +323,8 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
         while (s >= p.pos + blocks_[p.block].text.size() && !IsLast(p.block)) {
             blocks_[p.block].wrapped = true;
             const qsizetype next = p.pos + blocks_[p.block].text.size();
-            if (next >= stop) {
+            // Stops once past stop, having laid a row start past from.
+            if (next >= stop && last > from) {
                 cut = next;
                 return Step::Stopped;
             }

@@ -91,8 +91,8 @@ private:
     // Wraps the rows from the row start from on. Stops where a row starts at
     // or after settled that a wrapped block already has, the rest standing
     // as they were; or else, going on past them (onward) unless at or after
-    // follows_, once it leaves a block at or after stop. Counts the rows laid
-    // out in laid.
+    // follows_, once it leaves a block at or after stop past its first row.
+    // Counts the rows laid out in laid.
     Wrapped Wrap(qsizetype from, qsizetype settled, qsizetype stop, bool onward, qsizetype* laid = nullptr);
     // Wraps the block at p from the best guess of a row start in it.
     void WrapBlock(const Place& p);

@@ -21,8 +21,9 @@ class TMemoAccessNotes;
 // control's scroll bar messages.
 //
 // The text and its wrapped rows live in a MemoText, which costs little more
-// than the text and lays out again only what an edit changed; the view lays
-// out the rows it shows when it paints them. Positions count a line break
+// than the text and lays out again only what an edit changed; a new width or
+// font is laid out a slice at a time from the event loop, the rows in view
+// first. The view lays out the rows it shows when it paints them. Positions count a line break
 // as one character.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
@@ -57,8 +58,9 @@ public:
     // The rows the view shows the text in, each without its line break.
     qsizetype rowCount() const { return text_.RowCount(); }
     QString rowText(qsizetype row) const;
-    // Rows are still being wrapped again, a slice at a time from the event
-    // loop, after a change of width or font; those in view already are.
+    // Rows are still being wrapped, a slice at a time from the event loop,
+    // after a change of width or font or an edit that moved rows far past
+    // it; those in view already are.
     bool isWrapping() const { return text_.Wrapping(); }
 
 protected:

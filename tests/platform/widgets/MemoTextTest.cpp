@@ -66,8 +66,11 @@ TEST(MemoText, EditsInLongLinesKeepTextAndRowsAsLaidOutWhole)
     MemoText text;
     text.SetWrap(font, width);
     QString reference;
+    // In slices of any size, down to a character: each goes on at least to
+    // the next row.
     const auto finish = [&] {
-        while (text.WrapPending(1 + random() % 20000)) {
+        const qsizetype chars = random() % 2 == 0 ? 1 : 1 + random() % 20000;
+        while (text.WrapPending(chars)) {
         }
     };
     const auto expectSame = [&](int step) {
@@ -119,7 +122,11 @@ TEST(MemoText, EditsInLongLinesKeepTextAndRowsAsLaidOutWhole)
             for (int i = 0; i < 3; ++i)
                 text.WrapRow(random() % text.RowCount());
         } else if (random() % 4 == 0) {
-            text.WrapPending(1 + random() % 20000);
+            // A slice, or what lies before a view.
+            if (random() % 2 == 0)
+                text.WrapPending(1 + random() % 20000);
+            else
+                text.WrapPendingBefore(random() % (text.size() + 1), random() % 40000);
         } else if (random() % 2 == 0) {
             finish();
         }
