@@ -65,6 +65,18 @@ Bytes SensorStream(std::size_t size)
     return stream;
 }
 
+// The window with the hex log on and the chart off.
+std::unique_ptr<TForm1> ShowLogOnly()
+{
+    auto form = std::make_unique<TForm1>();
+    form->show();
+    QCoreApplication::processEvents();
+    form->Button5->setText(HexLogOnCaption);
+    form->BitBtn2->setText(WaveformOffCaption);
+    QCoreApplication::processEvents();
+    return form;
+}
+
 // Runs events until nothing is left to do, as between two reads.
 void Settle()
 {
@@ -72,13 +84,13 @@ void Settle()
     QCoreApplication::processEvents();
 }
 
-void FeedNoFrameLog(std::size_t readSize)
+// The hex log of a stream with no valid frame, read a pass at a time.
+void FeedNoFrameLog()
 {
     const Bytes stream = NoFrameStream(ReceivedBytes);
-    for (std::size_t i = 0; i + readSize <= stream.size(); i += readSize) {
-        ParseReceivedData(stream.data() + i, static_cast<std::int32_t>(readSize));
-        if ((i / readSize) % (BytesPerPass / readSize) == 0)
-            QCoreApplication::processEvents();
+    for (std::size_t i = 0; i + BytesPerPass <= stream.size(); i += BytesPerPass) {
+        ParseReceivedData(stream.data() + i, static_cast<std::int32_t>(BytesPerPass));
+        QCoreApplication::processEvents();
     }
     Settle();
 }
@@ -114,13 +126,8 @@ void RunEndlessLine(int argc, char** argv)
 {
     QApplication::setStyle(QStringLiteral("Windows"));
     QApplication app(argc, argv);
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    QCoreApplication::processEvents();
-    form->Button5->setText(HexLogOnCaption);
-    form->BitBtn2->setText(WaveformOffCaption);
-    QCoreApplication::processEvents();
-    FeedNoFrameLog(4096);
+    const auto form = ShowLogOnly();
+    FeedNoFrameLog();
     TMemo* memo = form->Memo1;
     memo->setFocus();
     Settle();
@@ -203,12 +210,7 @@ void Run(const Case& c, int argc, char** argv)
     QApplication::setStyle(QStringLiteral("Windows"));
     QApplication app(argc, argv);
     const Bytes stream = c.frames ? SensorStream(ReceivedBytes) : NoFrameStream(ReceivedBytes);
-    auto form = std::make_unique<TForm1>();
-    form->show();
-    QCoreApplication::processEvents();
-    form->Button5->setText(HexLogOnCaption);
-    form->BitBtn2->setText(WaveformOffCaption);
-    QCoreApplication::processEvents();
+    const auto form = ShowLogOnly();
 
     const long before = ResidentKiB();
     const std::size_t calls = stream.size() / c.readSize;
