@@ -13,13 +13,15 @@ namespace {
 // is small beside the text, small enough that an edit inside one is cheap.
 constexpr int BlockChars = 8192;
 // A line is wrapped at most this many characters at a time, so that wrapping
-// the end of an endless line looks at its end only.
-constexpr int PieceChars = 4096;
+// the end of an endless line looks at its end only; a longer piece costs more
+// a character, as its layout's memory goes to and from the system each time.
+constexpr int PieceChars = 1024;
 // An edit whose rows do not fall back into their old places wraps on at
 // once to the end of the block this far past it, more than a view mostly
 // shows; the rest a slice at a time.
 constexpr int EditChars = 4096;
-// The first piece of a wrap: an edit most often changes a few rows only.
+// The least first piece of a wrap: one up to an edit's end and a few rows
+// past it, where the old rows most often take over.
 constexpr int FirstPieceChars = 512;
 
 } // namespace
@@ -369,7 +371,7 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
 
     open(int(from - p.pos));
     std::vector<int> starts;
-    int pieceChars = onward ? PieceChars : FirstPieceChars;
+    int pieceChars = int(std::clamp<qsizetype>(settled - from, FirstPieceChars, PieceChars));
     for (Step step = add(from); step != Step::Stopped;) {
         if (step == Step::Settled) {
             if (!onward)
