@@ -317,7 +317,7 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
         rows.erase(taken, rows.end());
     };
     qsizetype count = 0;
-    qsizetype cut = -1;
+    qsizetype stoppedAt = -1;
     qsizetype last = from; // the last row start laid, or where the old rows took over
     enum class Step { On, Stopped, Settled };
     // Adds a row start at s, in the block holding it.
@@ -327,7 +327,7 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
             const qsizetype next = p.pos + blocks_[p.block].text.size();
             // Stops once past stop, having laid a row start past from.
             if (next >= stop && last > from) {
-                cut = next;
+                stoppedAt = next;
                 return Step::Stopped;
             }
             p.row += qsizetype(blocks_[p.block].rows.size());
@@ -356,7 +356,7 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
         hint_ = first;
         if (laid)
             *laid = count;
-        return Wrapped{at, settledHere, cut};
+        return Wrapped{at, settledHere, stoppedAt};
     };
     // The last row runs to the text's end, over any blocks left.
     const auto toEnd = [&]() {
@@ -390,18 +390,18 @@ MemoText::Wrapped MemoText::Wrap(qsizetype from, qsizetype settled, qsizetype st
         const qsizetype lineBreak = piece.indexOf(u'\n');
         const qsizetype end = lineBreak >= 0 ? s + lineBreak : pieceEnd;
         // A piece that ends inside a line may end inside its last row.
-        const bool cut = lineBreak < 0 && pieceEnd < size_;
+        const bool partial = lineBreak < 0 && pieceEnd < size_;
         starts.clear();
         BreakRows(piece.first(end - s), starts);
-        const std::size_t whole = cut && starts.size() > 1 ? starts.size() - 1 : starts.size();
+        const std::size_t whole = partial && starts.size() > 1 ? starts.size() - 1 : starts.size();
         step = Step::On;
         for (std::size_t i = 1; i < whole && step == Step::On; ++i)
             step = add(s + starts[i]);
         if (step != Step::On)
             continue;
-        if (!cut && lineBreak < 0)
+        if (!partial && lineBreak < 0)
             return toEnd();
-        step = add(!cut ? end + 1 : whole < starts.size() ? s + starts[whole] : end);
+        step = add(!partial ? end + 1 : whole < starts.size() ? s + starts[whole] : end);
     }
     return done(last, false);
 }
