@@ -162,9 +162,9 @@ TEST_F(TMemoTest, RowsWrapAgainOnResize)
 }
 
 // A resize of a huge log wraps the rows in view at once and the rest a slice
-// at a time from the event loop, the view kept at the end; edits at the caret
-// and batches meanwhile land where they belong, and in the end every row
-// breaks where the plain editor breaks it.
+// at a time from the event loop, the view kept at the end, or else on the
+// text at its top; edits at the caret and batches meanwhile land where they
+// belong, and in the end every row breaks where the plain editor breaks it.
 TEST_F(TMemoTest, ResizeWrapsAHugeLogInSlicesAndTakesEditsMeanwhile)
 {
     QString log = Groups(0, 100000);
@@ -194,6 +194,22 @@ TEST_F(TMemoTest, ResizeWrapsAHugeLogInSlicesAndTakesEditsMeanwhile)
     EXPECT_EQ(memo.position(), log.size());
     ExpectRowsAsReference();
     EXPECT_EQ(bar->value(), bar->maximum());
+
+    // The line has no break: a row starts where the rows before it end.
+    const auto rowStart = [&](int row) {
+        qsizetype start = 0;
+        for (int i = 0; i < row; ++i)
+            start += memo.rowText(i).size();
+        return start;
+    };
+    bar->setValue(bar->maximum() / 3);
+    const qsizetype top = rowStart(bar->value()) + 5;
+    for (QAbstractScrollArea* edit : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&reference)})
+        edit->resize(633, 177);
+    ASSERT_TRUE(memo.isWrapping());
+    ExpectRowsAsReference();
+    EXPECT_LE(rowStart(bar->value()), top) << "the view stays on the text at its top";
+    EXPECT_GT(rowStart(bar->value() + 1), top);
 }
 
 TEST_F(TMemoTest, ShowsItsTextAsThePlainEditorDoes)
