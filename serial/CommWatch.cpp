@@ -9,8 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
-#include <thread>
 
 using namespace platform;
 
@@ -19,24 +17,16 @@ namespace {
 // The most bytes one notification reads.
 constexpr std::uint32_t BatchSize = 10241;
 
-// Between two failed comm-event waits: a removed device fails every wait at
-// once, and retrying without a pause would keep a core busy.
-constexpr auto FailedWaitPause = std::chrono::milliseconds(50);
-
-// One comm-event wait; the events that ended it, 0 for none.
+// One comm-event wait; the events that ended it, 0 for none, also when it
+// failed. A removed device fails every wait; the comm layer spaces those
+// failures, so retrying at once keeps no core busy.
 std::uint32_t AwaitCommEvent(OVERLAPPED& waitRecord)
 {
     std::uint32_t mask = 0;
-    bool failed = false;
-    if (!Sys().WaitCommEvent(ComHandle, mask, &waitRecord)) {
-        if (Sys().GetLastError() == ERROR_IO_PENDING) {
-            std::uint32_t unused = 0;
-            failed = !Sys().GetOverlappedResult(ComHandle, &waitRecord, &unused, INFINITE);
-        } else {
-            failed = true;
-        }
+    if (!Sys().WaitCommEvent(ComHandle, mask, &waitRecord) && Sys().GetLastError() == ERROR_IO_PENDING) {
+        std::uint32_t unused = 0;
+        Sys().GetOverlappedResult(ComHandle, &waitRecord, &unused, INFINITE);
     }
-    if (failed) std::this_thread::sleep_for(FailedWaitPause);
     return mask;
 }
 

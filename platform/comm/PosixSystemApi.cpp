@@ -69,6 +69,8 @@ struct PortObject {
     // since are due to be (see ReceivedReportGap).
     std::chrono::steady_clock::time_point lastReport;
     std::optional<std::chrono::steady_clock::time_point> reportDue;
+    // When a wait last failed for a hang-up (see FailedWaitGap).
+    std::chrono::steady_clock::time_point lastFailedWait;
 
     // The pending comm-event wait: ended is set by SetCommMask (no error) or
     // by CancelIo (ERROR_OPERATION_ABORTED).
@@ -98,6 +100,8 @@ std::uint32_t fromErrno(int error)
     switch (error) {
     case ENOENT:
     case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
     case ENXIO:
     case ENODEV:
         return ERROR_FILE_NOT_FOUND;
@@ -216,18 +220,19 @@ bool look(const PortObject& port, int timeoutMs, Seen& seen)
     return true;
 }
 
-// Like look, while a report is held back: further input need not wake it,
-// only a hang-up, a wake or the time.
-bool holdBack(const PortObject& port, int timeoutMs, Seen& seen)
+// The pause between failed waits of a hung-up port: waits up to timeoutMs
+// for the wake alone, as the hang-up stays ready; false with errno set when
+// the wait failed.
+bool pause(const PortObject& port, int timeoutMs, Seen& seen)
 {
-    pollfd fds[] = {{port.hangUpFd, 0, 0}, {port.waitWake, POLLIN, 0}};
+    pollfd wake{port.waitWake, POLLIN, 0};
     int count;
-    do count = ::poll(fds, 2, timeoutMs);
+    do count = ::poll(&wake, 1, timeoutMs);
     while (count < 0 && errno == EINTR);
     if (count < 0) return false;
+    seen.hungUp = true;
+    seen.woken = count > 0;
     seen.timedOut = count == 0;
-    seen.hungUp = fds[0].revents != 0;
-    seen.woken = fds[1].revents != 0;
     return true;
 }
 
@@ -255,28 +260,36 @@ public:
     PortHandle CreateFileA(const char* path) override
     {
         if (!path) return failNull(ERROR_INVALID_PARAMETER);
-        const std::string device = DevicePath(path);
         // Opening has effects of its own on some devices (ptmx makes a new
         // terminal, a watchdog starts): anything but a serial line is
-        // refused untouched, like a missing port.
-        struct stat checked {};
-        if (::stat(device.c_str(), &checked) != 0) return failNull(fromErrno(errno));
-        if (!IsSerialLine(device)) return failNull(ERROR_FILE_NOT_FOUND);
+        // refused untouched, like a missing port. The path is looked up
+        // once, without opening the device; what is judged, and then opened,
+        // is that very file, wherever the path points by then.
+        const int found = ::open(DevicePath(path).c_str(), O_PATH | O_CLOEXEC);
+        if (found < 0) return failNull(fromErrno(errno));
+        struct stat judged {};
+        const bool serial = ::fstat(found, &judged) == 0 && IsSerialLine(judged);
+        const int fd = serial ? ::open(("/proc/self/fd/" + std::to_string(found)).c_str(),
+                                       O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC)
+                              : -1;
+        const int openError = errno;
+        ::close(found);
+        if (!serial) return failNull(ERROR_FILE_NOT_FOUND);
+        if (fd < 0) return failNull(fromErrno(openError));
 
         auto port = std::make_unique<PortObject>();
-        port->fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (port->fd < 0) return failNull(fromErrno(errno));
+        port->fd = fd;
         const auto refuse = [&](std::uint32_t error) {
             closePortFds(*port);
             return failNull(error);
         };
-        // The path was pointed elsewhere between the check and the open.
+        // Opened through the judged descriptor: the judged file, checked once more.
         struct stat opened {};
-        if (::fstat(port->fd, &opened) != 0 || opened.st_rdev != checked.st_rdev) return refuse(ERROR_FILE_NOT_FOUND);
-        // flock keeps out every process that locks too, root included;
-        // TIOCEXCL keeps out other users' plain opens.
+        if (::fstat(port->fd, &opened) != 0 || opened.st_rdev != judged.st_rdev || opened.st_ino != judged.st_ino ||
+            opened.st_dev != judged.st_dev)
+            return refuse(ERROR_FILE_NOT_FOUND);
+        // flock keeps out every process that locks too, root included.
         if (::flock(port->fd, LOCK_EX | LOCK_NB) != 0) return refuse(fromErrno(errno));
-        if (!tty::SetExclusive(port->fd, true)) return refuse(fromErrno(errno));
         port->waitWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         port->writeWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
         if (port->waitWake < 0 || port->writeWake < 0) return refuse(fromErrno(errno));
@@ -285,6 +298,9 @@ public:
         if (port->events < 0 || port->hangUpFd < 0 || !watch(port->events, port->fd, EPOLLIN | EPOLLET) ||
             !watch(port->events, port->hangUpFd, 0) || !watch(port->events, port->waitWake, EPOLLIN))
             return refuse(fromErrno(errno));
+        // TIOCEXCL keeps out other users' plain opens. Last: the flag stays
+        // with the terminal, not the descriptor, so no failure may follow it.
+        if (!tty::SetExclusive(port->fd, true)) return refuse(fromErrno(errno));
         return port.release();
     }
 
@@ -614,25 +630,41 @@ private:
     static bool awaitCommEvent(PortObject& port, OVERLAPPED* overlapped, const Deadline& deadline)
     {
         for (Seen seen;;) {
+            // Characters that the look saw are counted whatever ends the wait:
+            // the look has taken their wake-up.
+            const bool counted = !seen.received || findNewCharacters(port);
+            const int countError = errno;
             std::optional<std::uint32_t> ended;
+            std::optional<Clock::time_point> due;
+            Clock::time_point failedBefore;
             {
                 std::lock_guard lock(port.lock);
                 ended = port.waitEnded;
+                due = port.reportDue;
+                failedBefore = port.lastFailedWait;
             }
             // A new mask or a cancel ends the wait whatever the same look saw.
             if (ended) return endCommEvent(port, overlapped, 0, *ended);
-            if (seen.hungUp) return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
-            if (seen.received && !findNewCharacters(port)) return endCommEvent(port, overlapped, 0, fromErrno(errno));
-            std::optional<Clock::time_point> due;
-            {
-                std::lock_guard lock(port.lock);
-                due = port.reportDue;
+            // The next look ends by then at the latest.
+            std::optional<Clock::time_point> until = due;
+            if (seen.hungUp) {
+                until = failedBefore + FailedWaitGap;
+                if (Clock::now() >= *until) {
+                    {
+                        std::lock_guard lock(port.lock);
+                        port.lastFailedWait = Clock::now();
+                    }
+                    return endCommEvent(port, overlapped, 0, ERROR_GEN_FAILURE);
+                }
+            } else {
+                if (!counted) return endCommEvent(port, overlapped, 0, fromErrno(countError));
+                if (due && Clock::now() >= *due) return reportCharacters(port, overlapped);
             }
-            if (due && Clock::now() >= *due) return reportCharacters(port, overlapped);
             if (seen.timedOut && deadline.remainingMs() == 0) return fail(WAIT_TIMEOUT);
+            const int timeoutMs = until ? deadline.remainingMs(*until) : deadline.remainingMs();
+            const bool hungUp = seen.hungUp;
             seen = {};
-            const bool looked = due ? holdBack(port, deadline.remainingMs(*due), seen)
-                                    : look(port, deadline.remainingMs(), seen);
+            const bool looked = hungUp ? pause(port, timeoutMs, seen) : look(port, timeoutMs, seen);
             if (!looked) return endCommEvent(port, overlapped, 0, fromErrno(errno));
             if (seen.woken) drain(port.waitWake);
         }

@@ -15,6 +15,12 @@ namespace platform {
 inline constexpr std::chrono::milliseconds ReceivedReportGap{5};
 inline constexpr std::uint32_t ReceivedReportLevel = 1024;
 
+// After a hang-up every comm-event wait fails: the first at once, each later
+// one FailedWaitGap after the one before, so that a caller that retries (the
+// watcher, until the port is shut) does not spin. A mask change or a cancel
+// ends that pause at once, as it ends any wait.
+inline constexpr std::chrono::milliseconds FailedWaitGap{50};
+
 // The implementation on Linux: terminals through termios2, poll and eventfd;
 // events on a mutex and condition variable; std::thread; posted Qt events.
 SystemApi& PosixApi();

@@ -1,7 +1,6 @@
 #include "platform/comm/SerialLine.h"
 
 #include <linux/major.h>
-#include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -30,6 +29,20 @@ dev_t ControllingTerminal()
     return makedev((ttyNr >> 8) & 0xFFF, (ttyNr & 0xFF) | ((ttyNr >> 12) & 0xFFF00));
 }
 
+// Whether the console list names the device, or cannot be read. Each line
+// ends with the device's "major:minor" where the console has a terminal.
+bool IsConsole(dev_t device, const std::string& consoleList)
+{
+    std::ifstream file(consoleList);
+    if (!file) return true;
+    const std::string number = std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    for (std::string line; std::getline(file, line);) {
+        const auto last = line.find_last_of(" \t");
+        if (line.substr(last == std::string::npos ? 0 : last + 1) == number) return true;
+    }
+    return false;
+}
+
 // Whether sysfs files the character device under the tty class.
 bool InTtyClass(dev_t device, const std::string& sysfsRoot)
 {
@@ -43,10 +56,9 @@ bool InTtyClass(dev_t device, const std::string& sysfsRoot)
 
 } // namespace
 
-bool IsSerialLine(const std::string& device, const std::string& sysfsRoot)
+bool IsSerialLine(const struct stat& info, const std::string& sysfsRoot, const std::string& consoleList)
 {
-    struct stat info {};
-    if (::stat(device.c_str(), &info) != 0 || !S_ISCHR(info.st_mode)) return false;
+    if (!S_ISCHR(info.st_mode)) return false;
     const unsigned int deviceMajor = major(info.st_rdev);
     // /dev/tty, /dev/console, /dev/ptmx and the kernel's log terminal.
     if (deviceMajor == TTYAUX_MAJOR) return false;
@@ -56,6 +68,9 @@ bool IsSerialLine(const std::string& device, const std::string& sysfsRoot)
         (deviceMajor >= UNIX98_PTY_MASTER_MAJOR && deviceMajor < UNIX98_PTY_MASTER_MAJOR + UNIX98_PTY_MAJOR_COUNT))
         return false;
     if (info.st_rdev == ControllingTerminal()) return false;
+    // A serial line that carries the kernel's console: its speed is the
+    // console's.
+    if (IsConsole(info.st_rdev, consoleList)) return false;
     // Pseudo-terminal slaves have no sysfs entry.
     if (deviceMajor >= UNIX98_PTY_SLAVE_MAJOR && deviceMajor < UNIX98_PTY_SLAVE_MAJOR + UNIX98_PTY_MAJOR_COUNT)
         return true;

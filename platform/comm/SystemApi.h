@@ -101,7 +101,7 @@ public:
     virtual bool SetupComm(PortHandle port, std::uint32_t inQueue, std::uint32_t outQueue) = 0;
     virtual bool GetCommState(PortHandle port, DCB& dcb) = 0;
     // Fails, leaving the line as it was, when the driver puts a speed of its
-    // own in place of BaudRate (see tty::SpeedTaken).
+    // own in place of BaudRate, or its divisor makes one (see tty::SpeedTaken).
     virtual bool SetCommState(PortHandle port, const DCB& dcb) = 0;
     // mask: 0 or EV_RXCHAR. Changing it ends a pending comm-event wait, which
     // then reports no event.
@@ -112,7 +112,8 @@ public:
     // Succeeds at once with 0 while the port's mask is empty; otherwise fails
     // with ERROR_IO_PENDING and GetOverlappedResult on the same record awaits
     // the event and fills mask then. A hang-up or line error fails the wait,
-    // and every later one. One wait per port at a time.
+    // and every later one, those a pause apart (see FailedWaitGap). One wait
+    // per port at a time.
     virtual bool WaitCommEvent(PortHandle port, std::uint32_t& mask, OVERLAPPED* overlapped) = 0;
     // status->cbInQue: bytes in the input queue. *errors is always 0.
     virtual bool ClearCommError(PortHandle port, std::uint32_t* errors, COMSTAT* status) = 0;

@@ -1,8 +1,10 @@
 #include "platform/comm/TtyControl.h"
 
 #include <asm/termbits.h>
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace platform::tty {
@@ -12,6 +14,14 @@ namespace {
 bool get(int fd, termios2& line)
 {
     return ioctl(fd, TCGETS2, &line) == 0;
+}
+
+// The UART's rate at divisor 1 where the driver tells it, else 0.
+std::uint32_t baseRate(int fd)
+{
+    serial_struct info{};
+    if (ioctl(fd, TIOCGSERIAL, &info) != 0 || info.baud_base <= 0) return 0;
+    return static_cast<std::uint32_t>(info.baud_base);
 }
 
 } // namespace
@@ -53,7 +63,7 @@ bool WriteLine(int fd, const DCB& dcb)
 
     termios2 applied{};
     if (!get(fd, applied)) return false;
-    if (!SpeedTaken(dcb.BaudRate, applied.c_ospeed)) {
+    if (!SpeedTaken(dcb.BaudRate, applied.c_ospeed, baseRate(fd))) {
         ioctl(fd, TCSETS2, &before);
         errno = EINVAL;
         return false;
@@ -61,9 +71,17 @@ bool WriteLine(int fd, const DCB& dcb)
     return true;
 }
 
-bool SpeedTaken(std::uint32_t asked, std::uint32_t reported)
+bool SpeedTaken(std::uint32_t asked, std::uint32_t reported, std::uint32_t baseRate)
 {
-    const std::uint64_t off = asked > reported ? asked - reported : reported - asked;
+    std::uint64_t runs = reported;
+    if (baseRate > 0 && reported > 0) {
+        // The nearest divisor, as the driver rounds it; a rate beyond the
+        // clock still gets divisor 1.
+        const std::uint64_t divisor =
+            std::max<std::uint64_t>(1, (2 * std::uint64_t{baseRate} + reported) / (2 * std::uint64_t{reported}));
+        runs = baseRate / divisor;
+    }
+    const std::uint64_t off = asked > runs ? asked - runs : runs - asked;
     return off * 50 <= asked;
 }
 

@@ -18,12 +18,15 @@ bool ReadLine(int fd, DCB& dcb);
 // take, fail with EINVAL and leave the line as it was.
 bool WriteLine(int fd, const DCB& dcb);
 
-// Whether the driver took the asked speed: Linux drivers put the nearest
-// rate they can make in place of one they cannot, and report what they set.
-// Within 2 % the line still works (a 10-bit frame tolerates about 5 %
-// between both ends), so a rate rounded to the driver's divisor counts as
-// taken; further off the port would run at a speed nobody chose.
-bool SpeedTaken(std::uint32_t asked, std::uint32_t reported);
+// Whether the line runs at the asked speed. Linux drivers put the nearest
+// rate they can make in place of one they cannot, and report what they set;
+// a UART that tells its base rate (its rate at divisor 1, baseRate > 0)
+// reports the rate asked of it but runs at baseRate / round(baseRate /
+// reported), so that rate is the one that counts. Within 2 % the line still
+// works (a 10-bit frame tolerates about 5 % between both ends), so a rate
+// rounded to the driver's divisor counts as taken; further off the port would
+// run at a speed nobody chose.
+bool SpeedTaken(std::uint32_t asked, std::uint32_t reported, std::uint32_t baseRate);
 
 bool SetExclusive(int fd, bool exclusive);
 bool RaiseDtr(int fd);

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -23,6 +24,14 @@ namespace {
 
 // Space between the frame and the text, as the plain text editor keeps.
 constexpr int Margin = 4;
+
+// Rows still to be wrapped are wrapped this many characters at a time for
+// about this long before the event loop runs again.
+constexpr qsizetype WrapChars = 8192;
+constexpr int WrapSliceMs = 10;
+// Rows in view that an edit before them moved are wrapped before they show
+// when no more than this is to be wrapped before the view's end.
+constexpr qsizetype ShownWrapChars = 4 * WrapChars;
 
 // What a hex log is fed: rows of them are drawn without shaping.
 constexpr QStringView HexCharacters = u"0123456789ABCDEF ";
@@ -74,6 +83,8 @@ TMemo::TMemo(QWidget* parent) : QAbstractScrollArea(parent)
     connect(QGuiApplication::styleHints(), &QStyleHints::cursorFlashTimeChanged, this,
             [this](int flashTime) { flashTime_ = flashTime; });
     verticalScrollBar()->setSingleStep(1);
+    wrapTimer_.setInterval(0);
+    connect(&wrapTimer_, &QTimer::timeout, this, &TMemo::WrapSome);
     UpdateWrap();
     TMemoAccessible::Install();
 }
@@ -172,6 +183,8 @@ QString TMemo::rowText(qsizetype row) const
 void TMemo::paintEvent(QPaintEvent* event)
 {
     scrolledUnpainted_ = false;
+    if (WrapShown())
+        viewport()->update(); // rows above the painted ones may have moved too
     QPainter painter(viewport());
     painter.setPen(palette().color(QPalette::Text));
     const QRect area = event->rect();
@@ -656,6 +669,8 @@ void TMemo::Apply(qsizetype from, qsizetype to, const QString& text)
     goalX_.reset();
     UpdateRows(text_.firstChanged, rows == text_.RowCount() ? text_.endChanged : LLONG_MAX);
     UpdateScrollBar();
+    if (text_.Wrapping())
+        wrapTimer_.start();
     RestartBlink();
     updateMicroFocus();
 }
@@ -725,9 +740,53 @@ void TMemo::UpdateWrap()
     line.setLeadingIncluded(true);
     sample.endLayout();
     rowHeight_ = line.height();
+    const ViewAnchor anchor = Anchor();
     text_.SetWrap(font(), viewport()->width() - 2 * Margin);
-    UpdateScrollBar();
+    ShowWrapped(anchor);
+    WrapSome();
+}
+
+TMemo::ViewAnchor TMemo::Anchor() const
+{
+    const QScrollBar* bar = verticalScrollBar();
+    if (bar->maximum() > 0 && bar->value() >= bar->maximum())
+        return {true, 0};
+    return {false, text_.RowStart(std::min<qsizetype>(bar->value(), text_.RowCount() - 1))};
+}
+
+void TMemo::ShowWrapped(const ViewAnchor& anchor)
+{
+    QScrollBar* bar = verticalScrollBar();
+    do {
+        UpdateScrollBar();
+        bar->setValue(anchor.bottom ? bar->maximum() : int(text_.RowOf(anchor.pos)));
+    } while (WrapShown());
+}
+
+bool TMemo::WrapShown()
+{
+    bool wrapped = false;
+    for (qsizetype row = RowAt(0); text_.Wrapping() && row <= RowAt(viewport()->height()); ++row)
+        wrapped = text_.WrapRow(row) || wrapped;
+    if (text_.Wrapping())
+        wrapped = text_.WrapPendingBefore(text_.RowEnd(RowAt(viewport()->height())), ShownWrapChars) || wrapped;
+    return wrapped;
+}
+
+void TMemo::WrapSome()
+{
+    // The rows before the view change their count as they are wrapped.
+    const ViewAnchor anchor = Anchor();
+    QElapsedTimer slice;
+    slice.start();
+    while (text_.WrapPending(WrapChars) && slice.elapsed() < WrapSliceMs) {
+    }
+    ShowWrapped(anchor);
     viewport()->update();
+    if (text_.Wrapping())
+        wrapTimer_.start();
+    else
+        wrapTimer_.stop();
 }
 
 void TMemo::UpdateScrollBar()

@@ -6,6 +6,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <QHash>
 
@@ -21,8 +22,9 @@ class TMemoAccessNotes;
 // control's scroll bar messages.
 //
 // The text and its wrapped rows live in a MemoText, which costs little more
-// than the text and lays out again only what an edit changed; the view lays
-// out the rows it shows when it paints them. Positions count a line break
+// than the text and lays out again only what an edit changed; a new width or
+// font is laid out a slice at a time from the event loop, the rows in view
+// first. The view lays out the rows it shows when it paints them. Positions count a line break
 // as one character.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
@@ -58,6 +60,10 @@ public:
     // The rows the view shows the text in, each without its line break.
     qsizetype rowCount() const { return text_.RowCount(); }
     QString rowText(qsizetype row) const;
+    // Rows are still being wrapped, a slice at a time from the event loop,
+    // after a change of width or font or an edit that moved rows far past
+    // it; those in view already are.
+    bool isWrapping() const { return text_.Wrapping(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,6 +86,13 @@ private:
     // What a screen reader reads and is told of: the text, caret and rows.
     friend class TMemoAccessible;
     friend class TMemoAccessNotes;
+
+    // What the view keeps showing while rows are wrapped again: the text's
+    // end, or the text at pos at its top.
+    struct ViewAnchor {
+        bool bottom;
+        qsizetype pos;
+    };
 
     // What undo puts back: the text the last edit took away, where, and how
     // long the text it put in is.
@@ -122,6 +135,14 @@ private:
     void DragScroll();
     void EnsureCaretVisible();
     void UpdateWrap();
+    ViewAnchor Anchor() const;
+    // Wraps the rows in view first, the view kept on the anchor.
+    void ShowWrapped(const ViewAnchor& anchor);
+    // Wraps the rows in view that are not yet, and what an edit before
+    // them left to wrap; true if it wrapped any.
+    bool WrapShown();
+    // Wraps the next slice of rows still to be wrapped.
+    void WrapSome();
     void UpdateScrollBar();
     void UpdateRows(qsizetype first, qsizetype end);
     void RestartBlink();
@@ -174,6 +195,8 @@ private:
     // Scrolls on while a drag holds the pointer off the view, at dragAt_.
     QBasicTimer dragScroll_;
     QPoint dragAt_;
+    // Runs WrapSome from the event loop while rows are still to be wrapped.
+    QTimer wrapTimer_;
     // The caret's blink period as it was when the focus came.
     int flashTime_ = 0;
     // Layouts of the rows last painted, by their text.

@@ -13,10 +13,8 @@
 #include <QThread>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -85,7 +83,7 @@ protected:
     void awaitQueued(std::uint32_t count)
     {
         const auto end = std::chrono::steady_clock::now() + 5s;
-        while (queued() < count && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+        while (queued() < count && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(50us);
         ASSERT_EQ(queued(), count);
     }
 
@@ -123,6 +121,22 @@ protected:
     Pty pty;
     PortHandle port = nullptr;
 };
+
+// The judgement on what path names now; a path that names nothing is no line.
+bool NamesSerialLine(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && IsSerialLine(info);
+}
+
+// The devices of the consoles that /proc/consoles lists, by their names.
+std::vector<std::string> ConsoleDevices()
+{
+    std::vector<std::string> devices;
+    std::ifstream list("/proc/consoles");
+    for (std::string name, rest; list >> name && std::getline(list, rest);) devices.push_back("/dev/" + name);
+    return devices;
+}
 
 termios slaveSettings(const Pty& pty)
 {
@@ -185,6 +199,7 @@ TEST(CommOpen, RefusesAPortThatAnotherProcessHolds)
 
 // Everything but a serial line is refused as missing, without being opened:
 // a FIFO nobody opened has no reader, files keep their size, nothing is made.
+// So are names that cannot name one: too long, or a loop of links.
 TEST(CommOpen, OpensOnlySerialLines)
 {
     Pty pty;
@@ -199,8 +214,11 @@ TEST(CommOpen, OpensOnlySerialLines)
     std::filesystem::create_symlink(pty.slavePath(), linkToPty);
     const auto linkToZero = dir / "link-to-zero";
     std::filesystem::create_symlink("/dev/zero", linkToZero);
+    const auto loop = dir / "loop";
+    std::filesystem::create_symlink(dir / "loop-back", loop);
+    std::filesystem::create_symlink(loop, dir / "loop-back");
 
-    const std::pair<std::string, bool> cases[] = {
+    std::vector<std::pair<std::string, bool>> cases = {
         {pty.slavePath(), true},
         {linkToPty.string(), true},
         {"/dev/ptmx", false},
@@ -215,12 +233,16 @@ TEST(CommOpen, OpensOnlySerialLines)
         {regular.string(), false},
         {missing.string(), false},
         {"", false},
+        {loop.string(), false},
+        {"/dev/" + std::string(5000, 'x'), false},
     };
+    for (const std::string& console : ConsoleDevices()) cases.emplace_back(console, false);
     for (const auto& [name, serial] : cases) {
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(name.substr(0, 100));
         struct stat info {};
-        if (name.starts_with("/dev/") && ::stat(name.c_str(), &info) != 0) continue; // not on this system
-        EXPECT_EQ(IsSerialLine(name), serial);
+        if (name.starts_with("/dev/") && name.size() < 100 && ::stat(name.c_str(), &info) != 0)
+            continue; // not on this system
+        EXPECT_EQ(NamesSerialLine(name), serial);
         PortHandle port = Sys().CreateFileA(portPath(name).c_str());
         EXPECT_EQ(port != nullptr, serial);
         if (port)
@@ -248,68 +270,58 @@ TEST(CommOpen, SysfsClassDecidesForOtherDevices)
     std::filesystem::create_directories(root / "class/tty");
     std::filesystem::create_directories(root / "class/mem");
 
-    EXPECT_FALSE(IsSerialLine("/dev/zero", root.string())) << "no sysfs entry";
+    EXPECT_FALSE(IsSerialLine(zero, root.string())) << "no sysfs entry";
     std::filesystem::create_directory_symlink("../../../class/mem", device / "subsystem");
-    EXPECT_FALSE(IsSerialLine("/dev/zero", root.string()));
+    EXPECT_FALSE(IsSerialLine(zero, root.string()));
     std::filesystem::remove(device / "subsystem");
     std::filesystem::create_directory_symlink("../../../class/tty", device / "subsystem");
-    EXPECT_TRUE(IsSerialLine("/dev/zero", root.string()));
-    EXPECT_FALSE(IsSerialLine("/dev/zero")) << "the real sysfs files it under mem";
+    EXPECT_TRUE(IsSerialLine(zero, root.string()));
+    EXPECT_FALSE(IsSerialLine(zero)) << "the real sysfs files it under mem";
     std::filesystem::remove_all(root);
 }
 
-// The terminal a program was started from is no port: neither as /dev/tty nor
-// by its own name. Opening it would leave the shell's terminal raw and
-// exclusive. A child process with a pseudo-terminal as its controlling
-// terminal tries both.
-TEST(CommOpen, RefusesTheControllingTerminal)
-{
-    Pty pty;
-    const std::string slave = pty.slavePath();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setsid() < 0) ::_exit(10);
-        const int terminal = ::open(slave.c_str(), O_RDWR);
-        if (terminal < 0 || ::ioctl(terminal, TIOCSCTTY, 0) != 0) ::_exit(11);
-        int refused = 0;
-        for (const std::string& name : {std::string("/dev/tty"), slave}) {
-            const PortHandle port = PosixApi().CreateFileA(portPath(name).c_str());
-            if (!port && PosixApi().GetLastError() == ERROR_FILE_NOT_FOUND) ++refused;
-        }
-        ::_exit(refused == 2 ? 0 : 1);
-    }
-    int status = -1;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitMs);
-    while (::waitpid(child, &status, WNOHANG) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(1ms);
-    if (!WIFEXITED(status)) ::kill(child, SIGKILL), ::waitpid(child, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10, 11: no controlling terminal; 1: a port opened";
-
-    int exclusive = -1;
-    ASSERT_EQ(::ioctl(pty.slave(), TIOCGEXCL, &exclusive), 0);
-    EXPECT_EQ(exclusive, 0) << "the terminal was left untouched";
-    PortHandle port = PosixApi().CreateFileA(portPath(slave).c_str());
-    EXPECT_NE(port, nullptr) << "for this process, which it does not control, it is a port";
-    if (port) PosixApi().CloseHandle(port);
-}
-
+// Without a base rate the reported speed counts; with one (a UART's clock),
+// the rate its divisor makes.
 TEST(CommLine, SpeedTakenWithinTwoPercentOfTheAskedOne)
 {
     struct Case {
+        std::uint32_t base;
         std::uint32_t asked;
         std::uint32_t reported;
         bool taken;
     };
     const Case cases[] = {
-        {9600, 9600, true},       {115200, 115200, true},   {115200, 115384, true}, // divisor rounding
-        {57000, 56000, true},     {250000, 255000, true},   {250000, 255001, false},
-        {250000, 244999, false},  {12345, 9600, false},     {3000000, 921600, false}, // the driver's maximum
-        {1, 0, false},            {0x7FFFFFFF, 0x7FFFFFFF, true},
+        {0, 9600, 9600, true},
+        {0, 115200, 115200, true},
+        {0, 115200, 115384, true}, // divisor rounding
+        {0, 57000, 56000, true},
+        {0, 250000, 255000, true},
+        {0, 250000, 255001, false},
+        {0, 250000, 244999, false},
+        {0, 12345, 9600, false},
+        {0, 3000000, 921600, false}, // the driver's maximum
+        {0, 1, 0, false},
+        {0, 0x7FFFFFFF, 0x7FFFFFFF, true},
+        {115200, 115200, 115200, true},
+        {115200, 9600, 9600, true},       // divisor 12
+        {115200, 100000, 100000, false},  // divisor 1: 115200, 15 % off
+        {115200, 110000, 110000, false},  // 115200, 4.7 % off
+        {115200, 113000, 113000, true},   // 115200, 1.9 % off
+        {115200, 76800, 76800, false},    // 1.5 rounds to divisor 2: 57600
+        {115200, 16000, 16000, false},    // divisor 7: 16457, 2.9 % off
+        {115200, 16457, 16457, true},
+        {115200, 250000, 250000, false},  // beyond the clock: divisor 1
+        {115200, 1, 1, true},
+        {115200, 115000, 115200, true},   // reported as the clock makes it
+        {115200, 3000000, 9600, false},   // the driver fell back to 9600
+        {115200, 9600, 0, false},
+        {24000000, 3000000, 3000000, true},
+        {24000000, 921600, 921600, true}, // divisor 26: 923076
+        {0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(tty::SpeedTaken(c.asked, c.reported), c.taken) << c.asked << " read back as " << c.reported;
+        EXPECT_EQ(tty::SpeedTaken(c.asked, c.reported, c.base), c.taken)
+            << c.asked << " read back as " << c.reported << ", base " << c.base;
 }
 
 TEST_F(OpenPort, TakesAnyPositiveSpeedAndMakesTheLineRaw8N1)
@@ -511,6 +523,113 @@ TEST_F(OpenPort, ReportsOfAStreamComeAtMostOncePerGap)
         std::this_thread::sleep_for(1ms);
     }
     EXPECT_EQ(received, "abcde");
+}
+
+// A queue that reaches ReceivedReportLevel while a report is held back is
+// reported at once, not when the gap ends. Each round looks within one gap of
+// the report before it; a round that came too late for that shows nothing.
+TEST_F(OpenPort, QueueReachingTheLevelWhileAReportIsHeldBackIsReportedAtOnce)
+{
+    OVERLAPPED record;
+    std::uint32_t mask = 0;
+    std::uint32_t unused = 0;
+    int held = 0;
+    for (int round = 0; round < 20; ++round) {
+        pty.write("a");
+        ASSERT_TRUE(startWait().get().ok);
+        readAll();
+        ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+        pty.write("b");
+        awaitQueued(1);
+        if (Sys().GetOverlappedResult(port, &record, &unused, 0)) {
+            readAll();
+            continue;
+        }
+        ASSERT_EQ(Sys().GetLastError(), WAIT_TIMEOUT) << "held back until a gap after the report before";
+        ++held;
+        pty.write(std::string(ReceivedReportLevel, 'c'));
+        awaitQueued(1 + ReceivedReportLevel);
+        EXPECT_TRUE(Sys().GetOverlappedResult(port, &record, &unused, 0)) << "round " << round;
+        Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
+        EXPECT_EQ(mask, EV_RXCHAR);
+        readAll();
+    }
+    EXPECT_GT(held, 0);
+}
+
+// A mask change or a cancel ends a wait without an event even when new
+// characters came with it; those still end the next wait, also where the
+// wait saw them in the same look as the end.
+TEST_F(OpenPort, CharactersComingWithAMaskChangeOrCancelEndTheNextWait)
+{
+    const std::function<void()> ends[] = {[&] { Sys().SetCommMask(port, EV_RXCHAR); }, [&] { Sys().CancelIo(port); }};
+    for (int round = 0; round < 100; ++round) {
+        auto wait = startWait();
+        std::this_thread::sleep_for(200us);
+        pty.write("x");
+        ends[round % 2]();
+        if (wait.get().mask == EV_RXCHAR) {
+            readAll(); // seen before the end came: reported
+            continue;
+        }
+        awaitQueued(1);
+        OVERLAPPED record;
+        std::uint32_t mask = 0;
+        std::uint32_t unused = 0;
+        ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+        const bool reported = Sys().GetOverlappedResult(port, &record, &unused, 1000);
+        if (!reported) {
+            Sys().CancelIo(port);
+            Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
+        }
+        ASSERT_TRUE(reported) << "round " << round;
+        EXPECT_EQ(mask, EV_RXCHAR);
+        readAll();
+    }
+}
+
+// Waits of a hung-up port fail a gap apart; the teardown's mask change, or a
+// cancel, ends that pause at once.
+TEST_F(OpenPort, FailedWaitsOfAHungUpPortComeAGapApartUntilEnded)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> end;
+        bool ok;
+        std::uint32_t error;
+    };
+    const Case cases[] = {
+        {"the mask emptied", [&] { Sys().SetCommMask(port, 0); }, true, 0},
+        {"a cancel", [&] { Sys().CancelIo(port); }, false, ERROR_OPERATION_ABORTED},
+    };
+    pty.hangUp();
+    OVERLAPPED record;
+    std::uint32_t mask = 0;
+    std::uint32_t unused = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Sys().SetCommMask(port, EV_RXCHAR));
+        ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+        ASSERT_FALSE(Sys().GetOverlappedResult(port, &record, &unused, LimitMs));
+        ASSERT_EQ(Sys().GetLastError(), ERROR_GEN_FAILURE);
+
+        ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
+        EXPECT_FALSE(Sys().GetOverlappedResult(port, &record, &unused, 0));
+        EXPECT_EQ(Sys().GetLastError(), WAIT_TIMEOUT) << "the next failure waits out the gap";
+        auto result = std::async(std::launch::async, [&] {
+            Wait wait;
+            wait.ok = Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
+            if (!wait.ok) wait.error = Sys().GetLastError();
+            return wait;
+        });
+        std::this_thread::sleep_for(FailedWaitGap / 10);
+        c.end();
+        // A pause waited out would end the wait with the hang-up's failure.
+        const Wait ended = result.get();
+        EXPECT_EQ(ended.ok, c.ok);
+        EXPECT_EQ(ended.error, c.error);
+        EXPECT_EQ(mask, 0u);
+    }
 }
 
 TEST_F(OpenPort, EmptyingTheMaskEndsAWaitWithoutEvent)

@@ -131,6 +131,7 @@ protected:
             // The memo first, then the reference from the same view.
             const int top = memo.verticalScrollBar()->value();
             act(memo);
+            FinishWrapping();
             const State memoState = MemoState();
             reference.verticalScrollBar()->setValue(top);
             act(reference);
@@ -598,5 +599,6 @@ TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
         QTest::qWait(40);
     }
 }
+
 
 

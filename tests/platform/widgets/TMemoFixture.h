@@ -65,8 +65,17 @@ protected:
         return lines;
     }
 
+    // Rows that a resize or an edit moved past the view are wrapped from the
+    // event loop.
+    void FinishWrapping()
+    {
+        while (memo.isWrapping())
+            QApplication::processEvents();
+    }
+
     void ExpectRowsAsReference()
     {
+        FinishWrapping();
         const QStringList rows = Rows();
         const QStringList expected = ReferenceRows();
         ASSERT_EQ(rows.size(), expected.size());

@@ -82,6 +82,57 @@ TEST_F(TMemoTest, RowsWrapAgainOnResize)
     }
 }
 
+// A resize of a huge log wraps the rows in view at once and the rest a slice
+// at a time from the event loop, the view kept at the end, or else on the
+// text at its top; edits at the caret and batches meanwhile land where they
+// belong, and in the end every row breaks where the plain editor breaks it.
+TEST_F(TMemoTest, ResizeWrapsAHugeLogInSlicesAndTakesEditsMeanwhile)
+{
+    QString log = Groups(0, 100000);
+    memo.ReplaceSel(log);
+    memo.ScrollToBottom();
+    QApplication::processEvents();
+    QScrollBar* bar = memo.verticalScrollBar();
+    for (QAbstractScrollArea* edit : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&reference)})
+        edit->resize(480, 177);
+    ASSERT_TRUE(memo.isWrapping());
+    QApplication::processEvents();
+    ASSERT_TRUE(memo.isWrapping());
+    EXPECT_EQ(bar->value(), bar->maximum()) << "the view stays at the end";
+
+    memo.setFocus();
+    memo.setSelection(3000, 3000);
+    QTest::keyClicks(&memo, "7F");
+    memo.ReplaceSel("AB CD \r\n");
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    log.insert(3000, "7F" "AB CD ");
+    EXPECT_EQ(memo.position(), 3008);
+    memo.setSelection(log.size(), log.size());
+    memo.ReplaceSel("5A 5A ");
+    memo.ScrollToBottom();
+    log += "5A 5A ";
+    EXPECT_EQ(memo.Text(), log);
+    EXPECT_EQ(memo.position(), log.size());
+    ExpectRowsAsReference();
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // The line has no break: a row starts where the rows before it end.
+    const auto rowStart = [&](int row) {
+        qsizetype start = 0;
+        for (int i = 0; i < row; ++i)
+            start += memo.rowText(i).size();
+        return start;
+    };
+    bar->setValue(bar->maximum() / 3);
+    const qsizetype top = rowStart(bar->value()) + 5;
+    for (QAbstractScrollArea* edit : {static_cast<QAbstractScrollArea*>(&memo), static_cast<QAbstractScrollArea*>(&reference)})
+        edit->resize(633, 177);
+    ASSERT_TRUE(memo.isWrapping());
+    ExpectRowsAsReference();
+    EXPECT_LE(rowStart(bar->value()), top) << "the view stays on the text at its top";
+    EXPECT_GT(rowStart(bar->value() + 1), top);
+}
+
 TEST_F(TMemoTest, ShowsItsTextAsThePlainEditorDoes)
 {
     for (int batch = 0; batch < 300; ++batch)
