@@ -515,9 +515,6 @@ TEST_F(TMemoDifferentialTest, EditsAsThePlainEditorDoes)
     }
 }
 
-
-
-
 // The word keys, End and double-clicks on texts the random run seldom
 // builds: words longer than the view, long runs of separators and spaces,
 // ideographs, hex and line ends, from everywhere in them.
@@ -540,6 +537,7 @@ TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
         reference.setPlainText(t.text);
         memo.verticalScrollBar()->setValue(0);
         reference.verticalScrollBar()->setValue(0);
+        FinishWrapping();
         const auto place = [&](qsizetype pos) {
             memo.setSelection(pos, pos);
             QTextCursor cursor = reference.textCursor();
@@ -574,6 +572,7 @@ TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
                 if (memo.Text() != t.text) {
                     memo.setPlainText(t.text);
                     reference.setPlainText(t.text);
+                    FinishWrapping();
                 }
             }
         }
