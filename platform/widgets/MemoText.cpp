@@ -56,8 +56,9 @@ void MemoText::Replace(qsizetype from, qsizetype to, const QString& text)
     std::vector<int>& rows = block.rows;
     const int at = int(from - f.pos);
     const int inserted = int(text.size());
-    // Row starts inside the replaced text go, the ones after it move.
-    auto kept = std::upper_bound(rows.begin(), rows.end(), at);
+    // Row starts inside the replaced text go, the ones after it move. A row
+    // that started where the deleted text did starts elsewhere now.
+    auto kept = to > from ? std::lower_bound(rows.begin(), rows.end(), at) : std::upper_bound(rows.begin(), rows.end(), at);
     const std::size_t blocks = blocks_.size();
     if (from == to && IsLast(f.block) && at == block.text.size()) {
         Grow(text);

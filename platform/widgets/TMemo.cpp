@@ -60,9 +60,16 @@ QString WithLineFeeds(const QString& text)
     return lines;
 }
 
-bool IsWordChar(QChar c)
+// Word steps look at the line this many characters at a time, so that a
+// step in an endless line costs what it steps over.
+constexpr qsizetype WordPiece = 256;
+
+// Whether Qt's editors step over c as they step over '.' or '-': as a run
+// of its own between words.
+bool SeparatesWords(QChar c)
 {
-    return c.isLetterOrNumber() || c == u'_';
+    const QTextLayout probe(QStringLiteral("a") + c);
+    return probe.previousCursorPosition(2, QTextLayout::SkipWords) == 1;
 }
 
 } // namespace
@@ -286,16 +293,26 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         if (!goalX_)
             goalX_ = CaretX();
         const qreal x = *goalX_;
-        QTextLayout layout;
-        LayOutRow(target, layout);
-        qsizetype pos = text_.RowStart(target) + layout.lineAt(0).xToCursor(x);
-        if (target + 1 < text_.RowCount())
-            pos = std::min(pos, std::max(text_.RowStart(target), text_.RowStart(target + 1) - 1));
-        MoveCaret(pos, select);
+        MoveCaret(PositionIn(target, x), select);
         goalX_ = x;
+    };
+    // Word steps; with no selection the word keys delete what the step
+    // passes over.
+    const auto deleteTo = [&](qsizetype other) {
+        if (!hasSelection())
+            anchor_ = other;
+        RemoveSelection();
     };
     if (event == QKeySequence::Undo)
         undo();
+    else if (event == QKeySequence::MoveToNextWord || event == QKeySequence::SelectNextWord)
+        MoveCaret(NextWord(caret_), event == QKeySequence::SelectNextWord);
+    else if (event == QKeySequence::MoveToPreviousWord || event == QKeySequence::SelectPreviousWord)
+        MoveCaret(PreviousWord(caret_), event == QKeySequence::SelectPreviousWord);
+    else if (event == QKeySequence::DeleteEndOfWord)
+        deleteTo(NextWord(caret_));
+    else if (event == QKeySequence::DeleteStartOfWord)
+        deleteTo(PreviousWord(caret_));
     else if (event == QKeySequence::Copy)
         copy();
     else if (event == QKeySequence::Cut)
@@ -320,32 +337,45 @@ void TMemo::keyPressEvent(QKeyEvent* event)
             break;
         }
         case Qt::Key_Up:
-            toRow(row - 1);
-            return;
         case Qt::Key_Down:
-            toRow(row + 1);
-            return;
         case Qt::Key_PageUp:
-        case Qt::Key_PageDown: {
-            const int step = event->key() == Qt::Key_PageUp ? -VisibleRows() : VisibleRows();
-            verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
-            toRow(row + step);
+        case Qt::Key_PageDown:
+            // With Ctrl they are no keys of an edit control.
+            if (control) {
+                event->ignore();
+                return;
+            }
+            if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+                toRow(row + (event->key() == Qt::Key_Up ? -1 : 1));
+            } else {
+                const int step = event->key() == Qt::Key_PageUp ? -VisibleRows() : VisibleRows();
+                verticalScrollBar()->setValue(verticalScrollBar()->value() + step);
+                toRow(row + step);
+            }
             return;
-        }
         case Qt::Key_Home:
             MoveCaret(control ? 0 : text_.RowStart(row), select);
             break;
         case Qt::Key_End: {
             qsizetype end = text_.RowEnd(row);
-            if (row + 1 < text_.RowCount() && end == text_.RowStart(row + 1) && end > text_.RowStart(row))
-                --end; // a wrapped row's end shows at the next row's start
+            // A row broken at a space ends before it; one broken inside a
+            // word or between ideographs ends where the next row starts.
+            if (row + 1 < text_.RowCount() && end == text_.RowStart(row + 1) && end > text_.RowStart(row)
+                && text_.Mid(end - 1, end)[0].isSpace())
+                --end;
             MoveCaret(control ? text_.size() : end, select);
             break;
         }
         case Qt::Key_Backspace:
-        case Qt::Key_Delete:
+        case Qt::Key_Delete: {
+            const bool back = event->key() == Qt::Key_Backspace;
+            // Ctrl deletes a word and Shift+Delete cuts (above); Shift+Backspace
+            // is Backspace, other modifiers make no edit key.
+            if (event->modifiers() & ~(back ? Qt::ShiftModifier : Qt::NoModifier)) {
+                event->ignore();
+                return;
+            }
             if (!hasSelection()) {
-                const bool back = event->key() == Qt::Key_Backspace;
                 qsizetype other = caret_ + (back ? -1 : 1);
                 if (other > 0 && other < text_.size() && text_.Mid(other, other + 1)[0].isLowSurrogate())
                     other += back ? -1 : 1;
@@ -355,6 +385,7 @@ void TMemo::keyPressEvent(QKeyEvent* event)
             }
             RemoveSelection();
             break;
+        }
         case Qt::Key_Return:
         case Qt::Key_Enter:
             InsertTyped(QStringLiteral("\n"));
@@ -518,18 +549,8 @@ void TMemo::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    // The word under the pointer, found within its row.
-    const qsizetype pos = PositionAt(event->position().toPoint());
-    const qsizetype row = text_.RowOf(pos);
-    const qsizetype start = text_.RowStart(row);
-    const QString text = rowText(row);
-    qsizetype from = pos - start;
-    qsizetype to = from;
-    while (from > 0 && IsWordChar(text[from - 1]))
-        --from;
-    while (to < text.size() && IsWordChar(text[to]))
-        ++to;
-    setSelection(start + from, start + to);
+    const auto [from, to] = WordAt(PositionAt(event->position().toPoint()));
+    setSelection(from, to);
 }
 
 void TMemo::contextMenuEvent(QContextMenuEvent* event)
@@ -827,13 +848,103 @@ qsizetype TMemo::RowAt(qreal y) const
 
 qsizetype TMemo::PositionAt(const QPoint& point) const
 {
-    const qsizetype row = RowAt(point.y());
+    return PositionIn(RowAt(point.y()), point.x() - Margin);
+}
+
+qsizetype TMemo::PositionIn(qsizetype row, qreal x) const
+{
     QTextLayout layout;
     LayOutRow(row, layout);
-    const qsizetype pos = text_.RowStart(row) + layout.lineAt(0).xToCursor(point.x() - Margin);
-    if (row + 1 < text_.RowCount() && pos >= text_.RowStart(row + 1))
-        return std::max(text_.RowStart(row), text_.RowStart(row + 1) - 1);
-    return pos;
+    const qsizetype start = text_.RowStart(row);
+    // Right of a wrapped row's last character but the spaces it broke at,
+    // the caret goes before the row's last character, as Qt's editors put
+    // it there. A tab is no such space: it reaches to its tab stop.
+    const QString text = layout.text();
+    qsizetype shown = text.size();
+    while (shown > 0 && text[shown - 1].isSpace() && text[shown - 1] != u'\t')
+        --shown;
+    if (row + 1 < text_.RowCount() && text_.RowEnd(row) == text_.RowStart(row + 1)
+        && x >= layout.lineAt(0).cursorToX(int(shown)))
+        return start + layout.previousCursorPosition(int(text.size()));
+    return start + layout.lineAt(0).xToCursor(x);
+}
+
+qsizetype TMemo::NextWord(qsizetype pos) const
+{
+    if (pos >= text_.size())
+        return text_.size();
+    if (text_.Mid(pos, pos + 1)[0] == u'\n')
+        return pos + 1;
+    for (;;) {
+        QString piece = text_.Mid(pos, std::min(text_.size(), pos + WordPiece));
+        const qsizetype lineBreak = piece.indexOf(u'\n');
+        const bool lineEnds = lineBreak >= 0 || pos + piece.size() == text_.size();
+        if (lineBreak >= 0)
+            piece.truncate(lineBreak);
+        else if (!lineEnds && piece.back().isHighSurrogate())
+            piece.chop(1);
+        const int to = QTextLayout(piece).nextCursorPosition(0, QTextLayout::SkipWords);
+        if (to < piece.size() || lineEnds)
+            return pos + to;
+        // The step goes on in the next piece, which starts with the last
+        // character stepped over to go on as it went.
+        pos += to - 1;
+    }
+}
+
+qsizetype TMemo::PreviousWord(qsizetype pos) const
+{
+    if (pos <= 0)
+        return 0;
+    if (text_.Mid(pos - 1, pos)[0] == u'\n')
+        return pos - 1;
+    for (;;) {
+        qsizetype start = std::max<qsizetype>(0, pos - WordPiece);
+        QString piece = text_.Mid(start, pos);
+        const qsizetype lineBreak = piece.lastIndexOf(u'\n');
+        const bool lineStarts = lineBreak >= 0 || start == 0;
+        if (lineBreak >= 0) {
+            piece.remove(0, lineBreak + 1);
+            start += lineBreak + 1;
+        } else if (!lineStarts && piece.front().isLowSurrogate()) {
+            piece.remove(0, 1);
+            ++start;
+        }
+        const int to = QTextLayout(piece).previousCursorPosition(int(piece.size()), QTextLayout::SkipWords);
+        if (to > 0 || lineStarts)
+            return start + to;
+        pos = start + 1;
+    }
+}
+
+std::pair<qsizetype, qsizetype> TMemo::WordAt(qsizetype pos) const
+{
+    const bool lineStart = pos == 0 || text_.Mid(pos - 1, pos)[0] == u'\n';
+    const bool lineEnd = pos == text_.size() || text_.Mid(pos, pos + 1)[0] == u'\n';
+    // From the start of the word the step back from just after pos reaches.
+    qsizetype from = pos;
+    if (!lineStart && !lineEnd) {
+        from = PreviousWord(pos + 1);
+    } else if (!lineStart) {
+        const QChar before = text_.Mid(pos - 1, pos)[0];
+        if (before.isSpace() || SeparatesWords(before))
+            return {pos, pos};
+        from = PreviousWord(pos);
+    }
+    if (from == text_.size() || text_.Mid(from, from + 1)[0] == u'\n')
+        return {from, from};
+    // To the end of the word or separators there: the step on, without
+    // the spaces it passed after them.
+    qsizetype to = NextWord(from);
+    for (bool spaces = true; spaces && to > from;) {
+        const QString piece = text_.Mid(std::max(from, to - WordPiece), to);
+        qsizetype i = piece.size();
+        while (i > 0 && piece[i - 1].isSpace())
+            --i;
+        spaces = i == 0;
+        to -= piece.size() - i;
+    }
+    return {from, to};
 }
 
 void TMemo::LayOutRow(qsizetype row, QTextLayout& layout) const

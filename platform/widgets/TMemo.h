@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 class TMemoAccessNotes;
 
@@ -51,6 +52,7 @@ public:
 
     // The caret is at position, the selection runs from anchor to it.
     qsizetype position() const { return caret_; }
+    qsizetype anchor() const { return anchor_; }
     void setSelection(qsizetype anchor, qsizetype position);
     bool hasSelection() const { return anchor_ != caret_; }
     QString selectedText() const;
@@ -150,6 +152,15 @@ private:
     qreal Offset(int top) const;
     qsizetype RowAt(qreal y) const;
     qsizetype PositionAt(const QPoint& point) const;
+    // The place in row nearest x, as a click there or Up and Down find it.
+    qsizetype PositionIn(qsizetype row, qreal x) const;
+    // Where a word step leaves the caret from pos, as Qt's editors step by
+    // word: over a word or a run of separators, then over the spaces after
+    // it; a line break is a step of its own.
+    qsizetype NextWord(qsizetype pos) const;
+    qsizetype PreviousWord(qsizetype pos) const;
+    // The word a double-click at pos selects, found in its line.
+    std::pair<qsizetype, qsizetype> WordAt(qsizetype pos) const;
     // The row laid out on one line, as it is painted.
     void LayOutRow(qsizetype row, QTextLayout& layout) const;
     void LayOutLine(const QString& text, QTextLayout& layout) const;

@@ -137,3 +137,40 @@ TEST(MemoText, EditsInLongLinesKeepTextAndRowsAsLaidOutWhole)
     finish();
     expectSame(-1);
 }
+
+// A deletion where a row starts lets words of the line's next rows move up
+// into it.
+TEST(MemoText, DeletionAtARowStartWrapsTheLineAgain)
+{
+    QFont font;
+    font.setPixelSize(16);
+    const qreal width = 300;
+    QString line;
+    for (int i = 0; i < 60; ++i)
+        line += QString::asprintf("%02X ", (i * 37) & 0xFF);
+    const qsizetype secondRow = RowStarts(line, font, width)[1];
+    const struct {
+        const char* name;
+        QString text;
+        qsizetype from;
+        qsizetype to;
+    } cases[] = {
+        {"the text's first characters", "5A " + line, 0, 3},
+        {"a later line's first characters", "5A \nFF " + line + "\nAB", 4, 7},
+        {"a selection from a line's start", "5A \n" + line, 4, 10},
+        {"a wrapped row's first characters", line, secondRow, secondRow + 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MemoText text;
+        text.SetWrap(font, width);
+        text.Replace(0, 0, c.text);
+        text.Replace(c.from, c.to, QString());
+        while (text.WrapPending(1)) {
+        }
+        const std::vector<qsizetype> starts = RowStarts(QString(c.text).remove(c.from, c.to - c.from), font, width);
+        ASSERT_EQ(text.RowCount(), qsizetype(starts.size()));
+        for (qsizetype row = 0; row < text.RowCount(); ++row)
+            EXPECT_EQ(text.RowStart(row), starts[row]) << "row " << row;
+    }
+}
