@@ -30,8 +30,8 @@ namespace {
 // One event of an input method, sent alike to each editor.
 struct Ime {
     QString preedit;
-    QList<QInputMethodEvent::Attribute> attributes;
-    QString commit;
+    QList<QInputMethodEvent::Attribute> attributes{};
+    QString commit{};
     int replaceFrom = 0;
     int replaceLength = 0;
 };
