@@ -26,6 +26,7 @@
 //                 [--log on|off] [--runs 18,1440,...]
 #include "bench/LinkBenchApplication.h"
 #include "bench/PtyPort.h"
+#include "bench/UiProbe.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
@@ -122,30 +123,6 @@ Bytes Noise(std::size_t i)
     for (std::size_t k = 0; k < bytes.size(); ++k) bytes[k] = static_cast<std::uint8_t>((i * 8 + k) * 13 % 0x50);
     return bytes;
 }
-
-// The longest gap between two ticks of a 1 ms timer on the UI thread.
-class UiProbe {
-public:
-    UiProbe()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            const qint64 now = clock_.nsecsElapsed();
-            longest_ = std::max(longest_, now - last_);
-            last_ = now;
-        });
-        clock_.start();
-        timer_.start();
-    }
-    double longestMs() const { return static_cast<double>(longest_) / 1e6; }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 last_ = 0;
-    qint64 longest_ = 0;
-};
 
 // The sensor's side of a run: writes to the terminal on its own thread and
 // tells how many bytes it wrote and what CPU time its thread took.

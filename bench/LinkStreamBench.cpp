@@ -13,6 +13,7 @@
 // the window's thread, which reads the bytes; no window, no decoder.
 #include "bench/LinkBenchApplication.h"
 #include "bench/PtyPort.h"
+#include "bench/UiProbe.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
@@ -74,19 +75,6 @@ void Run(const char* name, const Bytes& stream, std::size_t frames, bool display
     OpenPortOnPty(form, pty, name);
     form.BitBtn2->setText(displaysOn ? WaveformOnCaption : WaveformOffCaption);
 
-    // The longest gap between two ticks of a 1 ms timer on the UI thread.
-    QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longestGap = 0;
-    QTimer probe;
-    probe.setTimerType(Qt::PreciseTimer);
-    probe.setInterval(1);
-    QObject::connect(&probe, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longestGap = std::max(longestGap, now - lastTick);
-        lastTick = now;
-    });
-
     QEventLoop loop;
     QTimer done;
     done.setInterval(5);
@@ -94,8 +82,9 @@ void Run(const char* name, const Bytes& stream, std::size_t frames, bool display
         if (RxTotal >= static_cast<std::int32_t>(stream.size())) loop.quit();
     });
 
+    QElapsedTimer clock;
+    const UiProbe probe;
     clock.start();
-    probe.start();
     done.start();
     std::thread sensor([&] { pty.write(stream); });
     loop.exec();
@@ -107,7 +96,7 @@ void Run(const char* name, const Bytes& stream, std::size_t frames, bool display
                 "handling events %6.1f ms\n",
                 name, static_cast<double>(stream.size()) / 1e6, seconds,
                 static_cast<double>(stream.size()) / 1e6 / seconds, static_cast<double>(frames) / seconds,
-                static_cast<double>(longestGap) / 1e6);
+                probe.longestMs());
 }
 
 // CPU seconds and voluntary context switches (each one a wake-up after a

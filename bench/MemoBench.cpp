@@ -13,6 +13,7 @@
 // the log's width, the longest time the event loop stood still and the time
 // until every row is wrapped again.
 #include "bench/NoFrameStream.h"
+#include "bench/UiProbe.h"
 #include "monitor/Captions.h"
 #include "monitor/ParseReceivedData.h"
 #include "monitor/TForm1.h"
@@ -168,20 +169,15 @@ void RunEndlessLine(int argc, char** argv)
     Settle();
     const int width = memo->width();
     QElapsedTimer clock;
-    qint64 lastTick = 0;
-    qint64 longest = 0;
     qint64 resizedAt = -1;
     qint64 wrappedAt = -1;
     QEventLoop loop;
-    QTimer ticker;
-    ticker.setTimerType(Qt::PreciseTimer);
-    ticker.setInterval(1);
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed();
-        longest = std::max(longest, now - lastTick);
-        lastTick = now;
+    QTimer done;
+    done.setTimerType(Qt::PreciseTimer);
+    done.setInterval(1);
+    QObject::connect(&done, &QTimer::timeout, [&] {
         if (resizedAt >= 0 && !memo->isWrapping()) {
-            wrappedAt = now;
+            wrappedAt = clock.nsecsElapsed();
             loop.quit();
         }
     });
@@ -189,12 +185,13 @@ void RunEndlessLine(int argc, char** argv)
         resizedAt = clock.nsecsElapsed();
         memo->resize(width - 60, memo->height());
     });
+    const UiProbe probe;
     clock.start();
-    ticker.start();
+    done.start();
     loop.exec();
     std::printf("%lld-character line, width change: %8.1f ms longest event loop stall  %8.1f ms until all rows are "
                 "wrapped  (%lld rows)\n",
-                static_cast<long long>(memo->Text().size()), static_cast<double>(longest) / 1e6,
+                static_cast<long long>(memo->Text().size()), probe.longestMs(),
                 static_cast<double>(wrappedAt - resizedAt) / 1e6, static_cast<long long>(memo->rowCount()));
     std::fflush(stdout);
 }
