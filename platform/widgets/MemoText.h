@@ -33,6 +33,8 @@ public:
     // Takes the font and the width to wrap at; a width of 0 or less wraps
     // nowhere. Rows wrapped at the old ones stay until wrapped again.
     void SetWrap(const QFont& font, qreal width);
+    // The width rows are wrapped at.
+    qreal Width() const { return width_; }
     // Some rows are not yet wrapped at the font and width.
     bool Wrapping() const { return pending_ >= 0; }
     // Wraps at least chars characters more of what is still to be wrapped,

@@ -860,13 +860,20 @@ qsizetype TMemo::PositionIn(qsizetype row, qreal x) const
     // the caret goes before the row's last character, as Qt's editors put
     // it there. A tab is no such space: it reaches to its tab stop.
     const QString text = layout.text();
+    const QTextLine line = layout.lineAt(0);
     qsizetype shown = text.size();
     while (shown > 0 && text[shown - 1].isSpace() && text[shown - 1] != u'\t')
         --shown;
-    if (row + 1 < text_.RowCount() && text_.RowEnd(row) == text_.RowStart(row + 1)
-        && x >= layout.lineAt(0).cursorToX(int(shown)))
-        return start + layout.previousCursorPosition(int(text.size()));
-    return start + layout.lineAt(0).xToCursor(x);
+    if (x >= line.cursorToX(int(shown))) {
+        if (row + 1 < text_.RowCount() && text_.RowEnd(row) == text_.RowStart(row + 1))
+            return start + layout.previousCursorPosition(int(text.size()));
+        // Spaces ending a line that do not all fit in the width hang past
+        // its edge, and the caret goes after them from anywhere right of
+        // the last character, as in Qt's editors.
+        if (line.cursorToX(int(text.size())) > text_.Width())
+            return start + text.size();
+    }
+    return start + line.xToCursor(x);
 }
 
 qsizetype TMemo::NextWord(qsizetype pos) const

@@ -508,7 +508,7 @@ protected:
 
 TEST_F(TMemoDifferentialTest, EditsAsThePlainEditorDoes)
 {
-    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    for (unsigned seed : {1u, 2u, 3u, 4u, 22u}) {
         Run(seed, 1000);
         if (HasFailure())
             return;
@@ -520,6 +520,9 @@ TEST_F(TMemoDifferentialTest, EditsAsThePlainEditorDoes)
 // ideographs, hex and line ends, from everywhere in them.
 TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
 {
+    // As many W as the view's width holds, so that spaces after them do not
+    // all fit and hang past its edge.
+    const int fill = int((memo.viewport()->width() - 9) / QFontMetricsF(memo.font()).horizontalAdvance(u'W'));
     const struct {
         const char* name;
         QString text;
@@ -528,6 +531,7 @@ TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
         {"hex lines", u"A5 5A 03 F8 \n5A A5\n\n03 F8"_qs},
         {"a word wider than the view", QString(120, u'W') + u" x"_qs},
         {"ideographs", QString(60, QChar(0x6D4B)) + u"\n"_qs + QString(3, QChar(0x8DDD))},
+        {"spaces ending a line past the view's edge", QString(fill, u'W') + QString(6, u' ') + u"\nx"_qs},
         {"runs longer than a look at the line",
          QString(1000, u'W') + u"  "_qs + QString(600, u'-') + QString(700, u' ') + u"a.b\n"_qs + QString(300, u'x')},
     };
