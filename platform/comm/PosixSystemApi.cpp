@@ -220,6 +220,21 @@ bool look(const PortObject& port, int timeoutMs, Seen& seen)
     return true;
 }
 
+// Like look, while a report is held back: further input need not wake it,
+// only a hang-up, a wake or the time.
+bool holdBack(const PortObject& port, int timeoutMs, Seen& seen)
+{
+    pollfd fds[] = {{port.hangUpFd, 0, 0}, {port.waitWake, POLLIN, 0}};
+    int count;
+    do count = ::poll(fds, 2, timeoutMs);
+    while (count < 0 && errno == EINTR);
+    if (count < 0) return false;
+    seen.timedOut = count == 0;
+    seen.hungUp = fds[0].revents != 0;
+    seen.woken = fds[1].revents != 0;
+    return true;
+}
+
 // The pause between failed waits of a hung-up port: waits up to timeoutMs
 // for the wake alone, as the hang-up stays ready; false with errno set when
 // the wait failed.
@@ -664,7 +679,9 @@ private:
             const int timeoutMs = until ? deadline.remainingMs(*until) : deadline.remainingMs();
             const bool hungUp = seen.hungUp;
             seen = {};
-            const bool looked = hungUp ? pause(port, timeoutMs, seen) : look(port, timeoutMs, seen);
+            const bool looked = hungUp ? pause(port, timeoutMs, seen)
+                                : due  ? holdBack(port, timeoutMs, seen)
+                                       : look(port, timeoutMs, seen);
             if (!looked) return endCommEvent(port, overlapped, 0, fromErrno(errno));
             if (seen.woken) drain(port.waitWake);
         }

@@ -10,8 +10,11 @@ namespace platform {
 // receive FIFO or a USB adapter's latency timer does: a character after a
 // quiet spell is reported at once, a stream of small writes (each of which a
 // pseudo-terminal passes on alone) every ReceivedReportGap, and an input
-// queue of ReceivedReportLevel bytes or more at once, so that a fast stream
-// is not slowed.
+// queue found at ReceivedReportLevel bytes or more at once, so that a fast
+// stream is not slowed. While a report is held back, input does not wake
+// the wait (a wake-up per write is what the hold saves): what came
+// meanwhile, however much, is reported when the hold ends, at most
+// ReceivedReportGap later.
 inline constexpr std::chrono::milliseconds ReceivedReportGap{5};
 inline constexpr std::uint32_t ReceivedReportLevel = 1024;
 

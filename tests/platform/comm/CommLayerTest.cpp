@@ -525,36 +525,34 @@ TEST_F(OpenPort, ReportsOfAStreamComeAtMostOncePerGap)
     EXPECT_EQ(received, "abcde");
 }
 
-// A queue that reaches ReceivedReportLevel while a report is held back is
-// reported at once, not when the gap ends. Each round looks within one gap of
-// the report before it; a round that came too late for that shows nothing.
-TEST_F(OpenPort, QueueReachingTheLevelWhileAReportIsHeldBackIsReportedAtOnce)
+// A queue found at ReceivedReportLevel when input wakes the wait is reported
+// at once, though the gap after the report before has not passed. Each round
+// looks within one gap of that report; a round that came too late for that
+// shows nothing.
+TEST_F(OpenPort, QueueAtTheLevelIsReportedWithinTheGap)
 {
     OVERLAPPED record;
     std::uint32_t mask = 0;
     std::uint32_t unused = 0;
-    int held = 0;
+    int withinGap = 0;
     for (int round = 0; round < 20; ++round) {
         pty.write("a");
         ASSERT_TRUE(startWait().get().ok);
+        const auto reported = std::chrono::steady_clock::now();
         readAll();
         ASSERT_FALSE(Sys().WaitCommEvent(port, mask, &record));
-        pty.write("b");
-        awaitQueued(1);
-        if (Sys().GetOverlappedResult(port, &record, &unused, 0)) {
-            readAll();
-            continue;
-        }
-        ASSERT_EQ(Sys().GetLastError(), WAIT_TIMEOUT) << "held back until a gap after the report before";
-        ++held;
         pty.write(std::string(ReceivedReportLevel, 'c'));
-        awaitQueued(1 + ReceivedReportLevel);
-        EXPECT_TRUE(Sys().GetOverlappedResult(port, &record, &unused, 0)) << "round " << round;
-        Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
+        awaitQueued(ReceivedReportLevel);
+        const bool atOnce = Sys().GetOverlappedResult(port, &record, &unused, 0);
+        if (std::chrono::steady_clock::now() - reported < ReceivedReportGap) {
+            ++withinGap;
+            EXPECT_TRUE(atOnce) << "round " << round;
+        }
+        if (!atOnce) Sys().GetOverlappedResult(port, &record, &unused, LimitMs);
         EXPECT_EQ(mask, EV_RXCHAR);
         readAll();
     }
-    EXPECT_GT(held, 0);
+    EXPECT_GT(withinGap, 0);
 }
 
 // A mask change or a cancel ends a wait without an event even when new
