@@ -370,8 +370,11 @@ void TMemo::keyPressEvent(QKeyEvent* event)
         case Qt::Key_Delete: {
             const bool back = event->key() == Qt::Key_Backspace;
             // Ctrl deletes a word and Shift+Delete cuts (above); Shift+Backspace
-            // is Backspace, other modifiers make no edit key.
-            if (event->modifiers() & ~(back ? Qt::ShiftModifier : Qt::NoModifier)) {
+            // is Backspace, other modifiers make no edit key. The keypad's
+            // Delete is Delete, as key sequences see it.
+            const Qt::KeyboardModifiers held =
+                event->modifiers() & ~(Qt::KeypadModifier | Qt::GroupSwitchModifier);
+            if (held & ~(back ? Qt::ShiftModifier : Qt::NoModifier)) {
                 event->ignore();
                 return;
             }

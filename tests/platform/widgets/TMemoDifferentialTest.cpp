@@ -566,6 +566,7 @@ TEST_F(TMemoDifferentialTest, WordsAndRowEndsAsThePlainEditorFindsThem)
                 {"Ctrl+Shift+Left", Qt::Key_Left, Qt::ControlModifier | Qt::ShiftModifier},
                 {"Ctrl+Delete", Qt::Key_Delete, Qt::ControlModifier},
                 {"Ctrl+Backspace", Qt::Key_Backspace, Qt::ControlModifier},
+                {"Delete on the keypad", Qt::Key_Delete, Qt::KeypadModifier},
                 {"End", Qt::Key_End, {}},
             };
             for (const auto& k : keys) {
