@@ -24,8 +24,8 @@ class TMemoAccessNotes;
 // The text and its wrapped rows live in a MemoText, which costs little more
 // than the text and lays out again only what an edit changed; a new width or
 // font is laid out a slice at a time from the event loop, the rows in view
-// first. The view lays out the rows it shows when it paints them. Positions count a line break
-// as one character.
+// first. The view lays out the rows it shows when it paints them. Positions
+// count a line break as one character.
 class TMemo : public QAbstractScrollArea {
     Q_OBJECT
 
